@@ -1,0 +1,75 @@
+#pragma once
+
+#include "model/Repository.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+
+namespace tandril::ChildProcess {
+
+// A path in the temporary folder for a runner's file.
+QString temporaryPath(const QString& fileName);
+
+// Creates the file empty, exclusively and readable by its owner only: /tmp is shared, and a tool's
+// output can hold working-copy content. False when it cannot be created.
+bool createPrivateFile(const QString& path);
+
+// The one place where a child's program, arguments, folder, environment and standard input are set.
+void configure(QProcess& process, const QString& executable, const QStringList& arguments,
+               const std::optional<QString>& directory, const std::optional<QProcessEnvironment>& environment);
+
+// The exit status as the platform reports it: the exit code, or the signal number after a crash.
+qint32 exitStatus(const QProcess& process);
+
+// First candidate that names an executable file: the environment variable's value taken literally, then
+// the fixed locations in order. The search path is never consulted.
+std::optional<QString> findExecutable(const QString& variable, const QStringList& fixedLocations);
+
+// What a synchronous runner does between finding the tool and judging its status: standard output through
+// a pipe, standard error into a private file named errorFileName, which is gone when this returns.
+// No value when the error file cannot be created (nothing was started then). Throws PlatformError when the
+// child cannot be started.
+struct SynchronousCommand {
+    QString executable;
+    QStringList arguments;
+    std::optional<QString> directory;
+    std::optional<QProcessEnvironment> environment;
+    QString errorFileName;
+};
+std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command);
+
+// Runs a tool through runSynchronously and turns the outcome into Failure's cases, as both tools' runners do.
+template <typename Failure>
+CommandOutput runTool(const std::optional<QString>& executable, const QString& fixedFirstArgument,
+                      const QStringList& arguments, const std::optional<QString>& directory,
+                      const std::optional<QProcessEnvironment>& environment, const QString& errorFileName,
+                      const QSet<qint32>& accepted);
+
+} // namespace tandril::ChildProcess
+
+#include "model/Failures.h"
+
+namespace tandril::ChildProcess {
+
+template <typename Failure>
+CommandOutput runTool(const std::optional<QString>& executable, const QString& fixedFirstArgument,
+                      const QStringList& arguments, const std::optional<QString>& directory,
+                      const std::optional<QProcessEnvironment>& environment, const QString& errorFileName,
+                      const QSet<qint32>& accepted)
+{
+    if (!executable)
+        throw Failure::notInstalled();
+    const auto output = runSynchronously(
+        {*executable, QStringList{fixedFirstArgument} + arguments, directory, environment, errorFileName});
+    if (!output)
+        throw Failure::malformedOutput(QStringLiteral("could not create a temporary error stream"));
+    if (!accepted.contains(output->status))
+        throw Failure::command(arguments, output->status, composeCommandOutput(*output));
+    return *output;
+}
+
+} // namespace tandril::ChildProcess

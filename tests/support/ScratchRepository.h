@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/Repository.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tandril::test {
+
+// Seals the test process once: a temporary HOME, no system or global Git configuration beyond the test's
+// own, HGRCPATH of its own, a fixed identity and TZ=UTC. Children started by the code under test inherit it.
+void sealEnvironment();
+// The sealed HOME folder.
+QString sealedHome();
+
+// Runs a real tool in a folder and returns its standard output; throws std::runtime_error with the
+// tool's output when it exits non-zero (Qt Test reports that as a failure).
+QByteArray runTool(const QString& program, const QStringList& arguments, const QString& directory,
+                   const QByteArray& input = {});
+
+// A real Git or Mercurial repository in its own temporary folder, removed with the value.
+class ScratchRepository {
+public:
+    // initialise: false gives an empty folder (for clones and detection tests).
+    explicit ScratchRepository(RepositoryKind kind, bool initialise = true);
+
+    RepositoryKind kind() const { return repositoryKind; }
+    QString path() const;
+    Repository repository() const { return {path(), repositoryKind}; }
+    QString filePath(const QString& relative) const;
+
+    void write(const QString& relative, const QByteArray& content) const;
+    QByteArray read(const QString& relative) const;
+    void remove(const QString& relative) const;
+
+    // The repository's own tool, run in its folder.
+    QByteArray tool(const QStringList& arguments) const;
+    QByteArray git(const QStringList& arguments) const { return runTool(QStringLiteral("git"), arguments, path()); }
+    QByteArray hg(const QStringList& arguments) const { return runTool(QStringLiteral("hg"), arguments, path()); }
+
+    // Adds everything and records it; returns the new node.
+    QString commitAll(const QString& message) const;
+
+private:
+    RepositoryKind repositoryKind;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+} // namespace tandril::test
