@@ -162,7 +162,8 @@ void SynchronousRunnersTest::acceptedAndRejectedStatuses() {
     } catch (const GitFailure& failure) {
         QVERIFY(throws);
         QCOMPARE(failure.args(), args);
-        QCOMPARE(failure.description(), QStringLiteral("git push origin exited with status 1.\n\nerr\n\nout"));
+        QCOMPARE(failure.description(),
+                 QStringLiteral("git push origin exited with status 1.\n\nerr\n\nout"));
     }
 }
 
