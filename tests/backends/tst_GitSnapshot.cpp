@@ -1,55 +1,16 @@
 #include "backends/GitBackend.h"
 
+#include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
-#include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandril;
+using test::RecordingGit;
 using test::ScratchRepository;
 
 namespace {
-
-// GIT names a script that records each argument list, then hands it to the real git.
-class RecordingGit {
-public:
-    RecordingGit() {
-        const QString script = folder.filePath(QStringLiteral("git"));
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the recording script");
-        file.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\037' \"$argument\"; done >> '" +
-                   log().toUtf8() + "'\nprintf '\\n' >> '" + log().toUtf8() + "'\nexec '" +
-                   QStandardPaths::findExecutable(QStringLiteral("git")).toUtf8() + "' \"$@\"\n");
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        file.close();
-        qputenv("GIT", script.toUtf8());
-    }
-    ~RecordingGit() { qunsetenv("GIT"); }
-
-    // The argument lists after "--no-pager", one per line, separated by spaces.
-    QStringList commands() const {
-        QFile file(log());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            QStringList arguments = QString::fromUtf8(line).split(QChar(0x1f), Qt::SkipEmptyParts);
-            if (arguments.isEmpty())
-                continue;
-            if (arguments.takeFirst() != QStringLiteral("--no-pager"))
-                lines.append(QStringLiteral("(no --no-pager)"));
-            lines.append(arguments.join(QLatin1Char(' ')));
-        }
-        return lines;
-    }
-
-private:
-    QString log() const { return folder.filePath(QStringLiteral("commands")); }
-    QTemporaryDir folder;
-};
 
 const QString branchFormat =
     QStringLiteral("for-each-ref --format=%(refname:short)%09%(objectname)%09%(HEAD)%09"
