@@ -59,13 +59,6 @@ QByteArray importStream() {
     return stream;
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write " + path.toStdString());
-    file.write(content);
-}
-
 struct Fixture {
     test::ScratchRepository repository{RepositoryKind::git};
     QString script;
@@ -78,12 +71,11 @@ struct Fixture {
         repository.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
         for (int i = 0; i < modifiedCount; ++i) {
             const int file = (i * 6) % fileCount;
-            writeFile(repository.filePath(trackedPath(file)), "changed " + QByteArray::number(i) + '\n');
+            repository.write(trackedPath(file), "changed " + QByteArray::number(i) + '\n');
         }
         for (int i = 0; i < untrackedCount; ++i) {
             const QString path = QStringLiteral("new/dir%1/untracked%2.txt").arg(i / 500).arg(i);
-            QDir().mkpath(QFileInfo(repository.filePath(path)).absolutePath());
-            writeFile(repository.filePath(path), "new\n");
+            repository.write(path, "new\n");
         }
         // One status first, so that every measured run finds the same index.
         repository.git({QStringLiteral("status"), QStringLiteral("--porcelain")});
@@ -113,7 +105,9 @@ struct Fixture {
             text += " >" + out + " 2>" + err + '\n';
         }
         script = QDir::temp().filePath(QStringLiteral("bench-git-snapshot.sh"));
-        writeFile(script, text);
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+            throw std::runtime_error("cannot write the script");
         std::fprintf(stderr, "%lld commands per snapshot, script %s\n", qint64(commands.size()),
                      qPrintable(script));
     }
