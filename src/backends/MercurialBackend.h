@@ -4,3 +4,4 @@
 // has its own header; this one gathers them.
 
 #include "backends/MercurialRunner.h"
+#include "backends/MercurialStatus.h"
