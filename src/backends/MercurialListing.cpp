@@ -13,10 +13,14 @@
 namespace tandril::MercurialBackend::listing {
 namespace {
 
-// Whether the one code unit at index is a character of its own. Only a following mark or joiner, or a
-// preceding prepend character, can fuse an ASCII separator into a larger cluster, so ASCII neighbours
-// need no boundary search.
+// Whether the one code unit at index is a character of its own. Apart from the "\r\n" pair, only a
+// following mark or joiner, or a preceding prepend character, can fuse an ASCII separator into a larger
+// cluster, so ASCII neighbours need no boundary search.
 bool standsAlone(QStringView text, qsizetype index) {
+    const QChar c = text[index];
+    if ((c == QLatin1Char('\n') && index > 0 && text[index - 1] == QLatin1Char('\r')) ||
+        (c == QLatin1Char('\r') && index + 1 < text.size() && text[index + 1] == QLatin1Char('\n')))
+        return false;
     const bool asciiBefore = index == 0 || text[index - 1].unicode() < 0x80;
     const bool asciiAfter = index + 1 >= text.size() || text[index + 1].unicode() < 0x80;
     if (asciiBefore && asciiAfter)
@@ -55,12 +59,7 @@ constexpr qsizetype unlimited = std::numeric_limits<qsizetype>::max();
 } // namespace
 
 QList<QStringView> lines(QStringView text) {
-    return cut(
-        text,
-        [text](qsizetype i) {
-            return text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r'));
-        },
-        unlimited);
+    return splitAll(text, QLatin1Char('\n'));
 }
 
 QList<QStringView> splitOnce(QStringView text, QChar separator) {
@@ -93,6 +92,55 @@ QList<QJsonObject> jsonObjects(const QByteArray& data, const QString& detail) {
         objects.append(value.toObject());
     }
     return objects;
+}
+
+std::optional<QString> jsonString(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+std::optional<qint64> jsonInteger(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(std::fabs(number) < 9.2e18))
+        return std::nullopt;
+    // A whole number is read exactly, also beyond 2^53; a fraction is cut towards zero.
+    const double whole = std::trunc(number);
+    return whole == number ? value.toInteger(qint64(whole)) : qint64(whole);
+}
+
+std::optional<bool> jsonBool(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+}
+
+std::optional<QStringList> jsonStrings(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList strings;
+    for (const QJsonValue element : value.toArray()) {
+        if (!element.isString())
+            return std::nullopt;
+        strings.append(element.toString());
+    }
+    return strings;
+}
+
+std::optional<QDateTime> jsonDate(const QJsonObject& object, const char* key) {
+    const QJsonValue value = object.value(QLatin1StringView(key));
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray numbers = value.toArray();
+    for (const QJsonValue element : numbers) {
+        if (!element.isDouble())
+            return std::nullopt;
+    }
+    if (numbers.isEmpty())
+        return std::nullopt;
+    return dateFromSeconds(numbers.first().toDouble());
 }
 
 std::optional<QDateTime> dateFromSeconds(double seconds) {
