@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,11 +26,15 @@ bool standsAlone(QStringView text, qsizetype index) {
     const bool asciiAfter = index + 1 >= text.size() || text[index + 1].unicode() < 0x80;
     if (asciiBefore && asciiAfter)
         return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
-    finder.setPosition(index);
+    // The rules that can join an ASCII character to a neighbour look one code point to each side, so a
+    // window of those is enough; searching the whole text for every separator would be quadratic.
+    const qsizetype from = std::max<qsizetype>(0, index - 2);
+    const qsizetype to = std::min(text.size(), index + 3);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.sliced(from, to - from).toString());
+    finder.setPosition(index - from);
     if (!finder.isAtBoundary())
         return false;
-    finder.setPosition(index + 1);
+    finder.setPosition(index - from + 1);
     return finder.isAtBoundary();
 }
 
