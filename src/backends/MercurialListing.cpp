@@ -121,31 +121,38 @@ std::optional<bool> jsonBool(const QJsonObject& object, const char* key) {
     return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
 
-std::optional<QStringList> jsonStrings(const QJsonObject& object, const char* key) {
+namespace {
+
+// The array under key, only when every element is of the one type.
+std::optional<QJsonArray> uniformArray(const QJsonObject& object, const char* key, QJsonValue::Type type) {
     const QJsonValue value = object.value(QLatin1StringView(key));
     if (!value.isArray())
         return std::nullopt;
+    QJsonArray array = value.toArray();
+    if (!std::all_of(array.begin(), array.end(),
+                     [type](const QJsonValue& element) { return element.type() == type; }))
+        return std::nullopt;
+    return array;
+}
+
+} // namespace
+
+std::optional<QStringList> jsonStrings(const QJsonObject& object, const char* key) {
+    const std::optional<QJsonArray> array = uniformArray(object, key, QJsonValue::String);
+    if (!array)
+        return std::nullopt;
     QStringList strings;
-    for (const QJsonValue element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
+    strings.reserve(array->size());
+    for (const QJsonValue element : *array)
         strings.append(element.toString());
-    }
     return strings;
 }
 
 std::optional<QDateTime> jsonDate(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1StringView(key));
-    if (!value.isArray())
+    const std::optional<QJsonArray> numbers = uniformArray(object, key, QJsonValue::Double);
+    if (!numbers || numbers->isEmpty())
         return std::nullopt;
-    const QJsonArray numbers = value.toArray();
-    for (const QJsonValue element : numbers) {
-        if (!element.isDouble())
-            return std::nullopt;
-    }
-    if (numbers.isEmpty())
-        return std::nullopt;
-    return dateFromSeconds(numbers.first().toDouble());
+    return dateFromSeconds(numbers->first().toDouble());
 }
 
 std::optional<QDateTime> dateFromSeconds(double seconds) {
