@@ -22,4 +22,7 @@ QString uuidText(const QUuid& id);
 // Integer parsing where the whole text must be the number (optional sign, decimal digits).
 std::optional<qint64> parseInteger(QStringView text);
 
+// Only spaces and tabs removed at both ends (QString::trimmed also removes line breaks).
+QStringView trimmedSpacesAndTabs(QStringView text);
+
 } // namespace tandril
