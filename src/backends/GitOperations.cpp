@@ -4,7 +4,6 @@
 #include "backends/RepositoryTools.h"
 #include "model/Text.h"
 
-#include <QByteArrayView>
 
 namespace tandril::GitBackend {
 namespace {
@@ -14,8 +13,7 @@ QString arg(const char* text) { return QString::fromLatin1(text); }
 // "remote" prints one name a line; names are compared as printed.
 bool hasOriginRemote(const QString& repositoryPath)
 {
-    const QString names = utf8OrEmpty(run({arg("remote")}, repositoryPath).stdout);
-    return names.split(QLatin1Char('\n'), Qt::SkipEmptyParts).contains(arg("origin"));
+    return listingLines(utf8OrEmpty(run({arg("remote")}, repositoryPath).stdout)).contains(arg("origin"));
 }
 
 bool isMergeInProgress(const QString& repositoryPath)
@@ -83,7 +81,7 @@ QSet<QString> filesInHead(const QString& repositoryPath)
     const QByteArray listing =
         run({arg("ls-tree"), arg("-r"), arg("-z"), arg("--name-only"), arg("HEAD")}, repositoryPath).stdout;
     QSet<QString> files;
-    for (const QByteArrayView piece : QByteArrayView(listing).split('\0')) {
+    for (const QByteArray& piece : listing.split('\0')) {
         if (piece.isEmpty())
             continue;
         if (const auto path = decodeUtf8(piece))
