@@ -1,5 +1,6 @@
 #include "backends/GitBackend.h"
 #include "support/FailureText.h"
+#include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 using namespace tandril;
 using tandril::test::failureText;
+using tandril::test::RecordingGit;
 using tandril::test::ScratchRepository;
 
 namespace {
@@ -146,7 +148,10 @@ private Q_SLOTS:
         repository.write("a.txt", "resolved\n");
         repository.write("untracked.txt", "left alone\n");
 
+        const RecordingGit git;
         GitBackend::commit({"a.txt"}, "Merge other", "", std::nullopt, repository.path());
+
+        QCOMPARE(git.commands().last(), QString("commit -m Merge other"));
 
         QCOMPARE(text(repository.git({"rev-parse", "HEAD^2"})), text(repository.git({"rev-parse", "other"})));
         QCOMPARE(repository.read("a.txt"), QByteArray("resolved\n"));
@@ -163,7 +168,12 @@ private Q_SLOTS:
         repository.write("added.txt", "new\n");
         repository.git({"add", "-A"});
 
+        const RecordingGit git;
         GitBackend::discard({"added.txt", "ä b.txt", "gone.txt"}, repository.path());
+
+        QCOMPARE(git.commands(), (QStringList{"rev-parse --verify HEAD", "ls-tree -r -z --name-only HEAD",
+                                              "restore --source=HEAD --staged --worktree -- ä b.txt gone.txt",
+                                              "rm --cached --ignore-unmatch -- added.txt"}));
 
         QCOMPARE(repository.read("ä b.txt"), QByteArray("one\n"));
         QCOMPARE(repository.read("gone.txt"), QByteArray("kept\n"));
@@ -190,8 +200,10 @@ private Q_SLOTS:
         repository.commitAll("First");
         repository.write("untracked.txt", "mine\n");
 
+        const RecordingGit git;
         GitBackend::discardAll(repository.path());
 
+        QCOMPARE(git.commands(), QStringList{"status --porcelain=v1 -z --untracked-files=all --no-renames"});
         QCOMPARE(repository.read("untracked.txt"), QByteArray("mine\n"));
         QCOMPARE(statusLines(repository), QStringList{"?? untracked.txt"});
     }
@@ -259,7 +271,10 @@ private Q_SLOTS:
         if (!checkedOut)
             repository.git({"checkout", "--quiet", "main"});
 
+        const RecordingGit git;
         GitBackend::deleteBranch("feature", repository.path());
+
+        QCOMPARE(git.commands().contains("checkout --detach"), checkedOut);
 
         QCOMPARE(text(repository.git({"branch", "--list", "feature"})), QString());
         QCOMPARE(GitBackend::currentBranch(repository.path()),
