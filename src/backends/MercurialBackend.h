@@ -4,6 +4,7 @@
 // has its own header; this one gathers them.
 
 #include "backends/MercurialBookmarks.h"
+#include "backends/MercurialConfig.h"
 #include "backends/MercurialHistory.h"
 #include "backends/MercurialRunner.h"
 #include "backends/MercurialSnapshot.h"
