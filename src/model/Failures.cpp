@@ -52,32 +52,6 @@ QString ToolFailure::description() const {
     return {};
 }
 
-GitFailure GitFailure::command(QStringList args, qint32 code, QString output) {
-    return GitFailure(Case::command, std::move(args), code, std::move(output), {});
-}
-GitFailure GitFailure::invalidRepository(QString path) {
-    return GitFailure(Case::invalidRepository, {}, 0, {}, std::move(path));
-}
-GitFailure GitFailure::malformedOutput(QString detail) {
-    return GitFailure(Case::malformedOutput, {}, 0, {}, std::move(detail));
-}
-GitFailure GitFailure::notInstalled() {
-    return GitFailure(Case::notInstalled, {}, 0, {}, {});
-}
-
-MercurialFailure MercurialFailure::command(QStringList args, qint32 code, QString output) {
-    return MercurialFailure(Case::command, std::move(args), code, std::move(output), {});
-}
-MercurialFailure MercurialFailure::invalidRepository(QString path) {
-    return MercurialFailure(Case::invalidRepository, {}, 0, {}, std::move(path));
-}
-MercurialFailure MercurialFailure::malformedOutput(QString detail) {
-    return MercurialFailure(Case::malformedOutput, {}, 0, {}, std::move(detail));
-}
-MercurialFailure MercurialFailure::notInstalled() {
-    return MercurialFailure(Case::notInstalled, {}, 0, {}, {});
-}
-
 RepositoryFailure RepositoryFailure::invalidRepository(QString path) {
     return RepositoryFailure(std::move(path));
 }

@@ -42,6 +42,7 @@ private:
 class ToolFailure : public Failure {
 public:
     enum class Case { command, invalidRepository, malformedOutput, notInstalled };
+    enum class Tool { git, mercurial };
 
     Case failureCase() const { return kind; }
     const QStringList& args() const { return commandArgs; }
@@ -53,7 +54,6 @@ public:
     QString description() const override;
 
 protected:
-    enum class Tool { git, mercurial };
     ToolFailure(Tool tool, Case kind, QStringList args, qint32 code, QString output, QString detail)
         : tool(tool)
         , kind(kind)
@@ -70,29 +70,28 @@ protected:
     QString detail;
 };
 
-class GitFailure : public ToolFailure {
+// One distinct type per tool, so that callers catch the failures of the tool they ran.
+template <ToolFailure::Tool T>
+class ToolFailureOf : public ToolFailure {
 public:
-    static GitFailure command(QStringList args, qint32 code, QString output);
-    static GitFailure invalidRepository(QString path);
-    static GitFailure malformedOutput(QString detail);
-    static GitFailure notInstalled();
+    static ToolFailureOf command(QStringList args, qint32 code, QString output) {
+        return ToolFailureOf(Case::command, std::move(args), code, std::move(output), {});
+    }
+    static ToolFailureOf invalidRepository(QString path) {
+        return ToolFailureOf(Case::invalidRepository, {}, 0, {}, std::move(path));
+    }
+    static ToolFailureOf malformedOutput(QString detail) {
+        return ToolFailureOf(Case::malformedOutput, {}, 0, {}, std::move(detail));
+    }
+    static ToolFailureOf notInstalled() { return ToolFailureOf(Case::notInstalled, {}, 0, {}, {}); }
 
 private:
-    GitFailure(Case kind, QStringList args, qint32 code, QString output, QString detail)
-        : ToolFailure(Tool::git, kind, std::move(args), code, std::move(output), std::move(detail)) {}
+    ToolFailureOf(Case kind, QStringList args, qint32 code, QString output, QString detail)
+        : ToolFailure(T, kind, std::move(args), code, std::move(output), std::move(detail)) {}
 };
 
-class MercurialFailure : public ToolFailure {
-public:
-    static MercurialFailure command(QStringList args, qint32 code, QString output);
-    static MercurialFailure invalidRepository(QString path);
-    static MercurialFailure malformedOutput(QString detail);
-    static MercurialFailure notInstalled();
-
-private:
-    MercurialFailure(Case kind, QStringList args, qint32 code, QString output, QString detail)
-        : ToolFailure(Tool::mercurial, kind, std::move(args), code, std::move(output), std::move(detail)) {}
-};
+using GitFailure = ToolFailureOf<ToolFailure::Tool::git>;
+using MercurialFailure = ToolFailureOf<ToolFailure::Tool::mercurial>;
 
 class RepositoryFailure : public Failure {
 public:
