@@ -78,34 +78,34 @@ private Q_SLOTS:
         QVERIFY2(diff.contains(u"new file mode"_s) && diff.contains(u"+content"_s), qPrintable(diff));
     }
 
-    void bothCommandsFailingNamesTheSecond() {
-        ScratchRepository repository(RepositoryKind::git);
-        FakeGit git(128);
-        try {
-            awaitDiff({u"f.txt"_s, FileState::modified}, repository.path());
-            QFAIL("no failure");
-        } catch (const GitFailure& failure) {
-            QCOMPARE(failure.args(),
-                     (QStringList{u"diff"_s, u"--no-ext-diff"_s, u"--cached"_s, u"--"_s, u"f.txt"_s}));
-            QCOMPARE(failure.code(), 128);
-            QCOMPARE(failure.output(), u"refused\n"_s);
-        }
-        QCOMPARE(git.calls(), (QStringList{u"--no-pager diff --no-ext-diff HEAD -- f.txt"_s,
-                                           u"--no-pager diff --no-ext-diff --cached -- f.txt"_s}));
+    // Status 128 (no first commit) tries the staged diff and a failure then names it; any other status
+    // fails at once with the first command.
+    void failingCommands_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("failingRevision");
+        QTest::addColumn<QStringList>("calls");
+        const QString head = u"--no-pager diff --no-ext-diff HEAD -- f.txt"_s;
+        QTest::newRow("128 twice") << 128 << u"--cached"_s
+                                   << QStringList{head, u"--no-pager diff --no-ext-diff --cached -- f.txt"_s};
+        QTest::newRow("1") << 1 << u"HEAD"_s << QStringList{head};
     }
 
-    void anotherStatusFailsAtOnce() {
+    void failingCommands() {
+        QFETCH(int, status);
+        QFETCH(QString, failingRevision);
+        QFETCH(QStringList, calls);
         ScratchRepository repository(RepositoryKind::git);
-        FakeGit git(1);
+        FakeGit git(status);
         try {
             awaitDiff({u"f.txt"_s, FileState::modified}, repository.path());
             QFAIL("no failure");
         } catch (const GitFailure& failure) {
             QCOMPARE(failure.args(),
-                     (QStringList{u"diff"_s, u"--no-ext-diff"_s, u"HEAD"_s, u"--"_s, u"f.txt"_s}));
-            QCOMPARE(failure.code(), 1);
+                     (QStringList{u"diff"_s, u"--no-ext-diff"_s, failingRevision, u"--"_s, u"f.txt"_s}));
+            QCOMPARE(failure.code(), status);
+            QCOMPARE(failure.output(), u"refused\n"_s);
         }
-        QCOMPARE(git.calls().size(), 1);
+        QCOMPARE(git.calls(), calls);
     }
 
     void newFileDiff_data() {
