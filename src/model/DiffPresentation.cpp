@@ -89,6 +89,9 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
     // "---" or "+++" is a removed "--…" or an added "++…", not a file header.
     qint64 oldRemaining = 0;
     qint64 newRemaining = 0;
+    // Outside a hunk a "+++" line is the new-file header only right after the "---" header; the new-file
+    // diff of an untracked file has no hunk header, and its "++…" content lines must stay additions.
+    bool afterOldFileHeader = false;
 
     qint64 index = 0;
     for (qsizetype start = 0; start <= text.size(); ++index) {
@@ -98,6 +101,8 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
         const QStringView line = QStringView(text).sliced(start, end - start);
         start = end + 1;
         const bool inHunk = oldRemaining > 0 || newRemaining > 0;
+        const bool isNewFileHeader = !inHunk && afterOldFileHeader && line.startsWith(QLatin1String("+++"));
+        afterOldFileHeader = !inHunk && line.startsWith(QLatin1String("---"));
 
         if (const std::optional<HunkRange> range = hunkRange(line)) {
             oldLine = range->oldStart;
@@ -105,7 +110,7 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
             oldRemaining = range->oldCount;
             newRemaining = range->newCount;
             rows.append({index, line.toString(), std::nullopt, std::nullopt, DiffLineKind::hunk});
-        } else if (line.startsWith(QLatin1Char('+')) && (inHunk || !line.startsWith(QLatin1String("+++")))) {
+        } else if (line.startsWith(QLatin1Char('+')) && !isNewFileHeader) {
             rows.append({index, line.toString(), std::nullopt, newLine, DiffLineKind::addition});
             advance(newLine);
             consume(newRemaining);

@@ -150,6 +150,12 @@ private Q_SLOTS:
             << QList<Row>{{4, addition, none, none}, {5, addition, none, none}, {6, addition, none, none}}
             << QList<Pair>{{-1, 4}, {-1, 5}, {-1, 6}};
 
+        // An untracked file's "++x" line reads "+++x"; without a hunk header it is still content.
+        QTest::newRow("new-file diff: a line that looks like a file header")
+            << u"diff --git a/n b/n\nnew file\n--- /dev/null\n+++ b/n\n++i;\n+++ b/n"_s
+            << QList<Row>{{4, addition, none, none}, {5, addition, none, none}}
+            << QList<Pair>{{-1, 4}, {-1, 5}};
+
         QTest::newRow("before the first hunk: no context, unnumbered changes")
             << u" context\n-gone\n+come\n"_s
             << QList<Row>{{1, deletion, none, none}, {2, addition, none, none}} << QList<Pair>{{1, 2}};
