@@ -5,8 +5,7 @@
 
 namespace tandril {
 
-std::optional<QString> decodeUtf8(QByteArrayView bytes)
-{
+std::optional<QString> decodeUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -14,12 +13,15 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     return text;
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
-QString utf8OrEmpty(QByteArrayView bytes) { return decodeUtf8(bytes).value_or(QString()); }
+QString utf8OrEmpty(QByteArrayView bytes) {
+    return decodeUtf8(bytes).value_or(QString());
+}
 
-QString maskURLPasswords(const QString& text)
-{
+QString maskURLPasswords(const QString& text) {
     // user-info is everything between "//" and the last "@" before the host; the password follows the
     // first ":" in it.
     static const QRegularExpression userInfo(
@@ -29,8 +31,7 @@ QString maskURLPasswords(const QString& text)
     return masked;
 }
 
-std::optional<qint64> parseInteger(QStringView text)
-{
+std::optional<qint64> parseInteger(QStringView text) {
     if (text.isEmpty())
         return std::nullopt;
     qsizetype start = 0;
