@@ -3,9 +3,6 @@
 #include "model/Failures.h"
 
 namespace tandril::MercurialBackend {
-RepositorySnapshot loadSnapshot(const QString&) {
-    throw MercurialFailure::notInstalled();
-}
 QFuture<QString> workingFileDiff(const WorkingFile&, const QString&) {
     throw MercurialFailure::notInstalled();
 }

@@ -7,7 +7,6 @@
 #include <QFuture>
 
 namespace tandril::MercurialBackend {
-RepositorySnapshot loadSnapshot(const QString& path);
 QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath);
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath);
 QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, const QString& repositoryPath);
