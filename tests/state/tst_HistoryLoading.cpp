@@ -2,7 +2,6 @@
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 
-#include <QBuffer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,16 +9,6 @@ using namespace tandril;
 using test::ScratchRepository;
 
 namespace {
-
-QByteArray pngBytes() {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The model with the repository selected and its history loaded, on the History tab.
 struct Fixture {
@@ -155,8 +144,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("removedInEntry");
         QTest::addColumn<bool>("preview");
-        QTest::newRow("image") << pngBytes() << false << true;
-        QTest::newRow("removed image shows what it was") << pngBytes() << true << true;
+        QTest::newRow("image") << test::pngImage(QSize(4, 4)) << false << true;
+        QTest::newRow("removed image shows what it was") << test::pngImage(QSize(4, 4)) << true << true;
         QTest::newRow("bytes that are no image") << QByteArray("text, not pixels\n") << false << false;
     }
     void imageFilesOfAnEntry() {

@@ -186,7 +186,18 @@ private Q_SLOTS:
                      (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::added}}));
     }
 
-    void staleResultIsDropped() {
+    // The selection moves while the refresh runs; the result counts only for the repository selected when
+    // it arrives (path and kind).
+    void resultAgainstTheSelectionOfItsArrival_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("another repository") << "other" << false;
+        QTest::newRow("same path, other kind") << "other kind" << false;
+        QTest::newRow("A, B, then A again") << "back" << true;
+    }
+    void resultAgainstTheSelectionOfItsArrival() {
+        QFETCH(QString, then);
+        QFETCH(bool, applied);
         const auto first = threeFiles();
         ScratchRepository second(RepositoryKind::git);
         test::GatedTool git(QStringLiteral("git"));
@@ -197,30 +208,16 @@ private Q_SLOTS:
         model.setSelectedRepository(first->repository());
         model.refresh();
         model.setSelectedRepository(second.repository());
+        if (then == QStringLiteral("other kind"))
+            model.setSelectedRepository(Repository{first->path(), RepositoryKind::mercurial});
+        if (then == QStringLiteral("back"))
+            model.setSelectedRepository(first->repository());
         model.setIsSwitchingRepository(true);
         git.open();
-        QTRY_VERIFY(model.activity().isEmpty());
-        QVERIFY(model.files().isEmpty());
-        QCOMPARE(model.isSwitchingRepository(), true);
-        QCOMPARE(model.branch(), QStringLiteral("default"));
-    }
-
-    // Selecting A, then B, then A again: the first result is for the repository now selected.
-    void resultForTheReselectedRepositoryIsApplied() {
-        const auto first = threeFiles();
-        ScratchRepository second(RepositoryKind::git);
-        test::GatedTool git(QStringLiteral("git"));
-        qputenv("GIT", git.executable().toUtf8());
-        test::SealedServices services;
-        AppModel model(services.services());
-
-        model.setSelectedRepository(first->repository());
-        model.refresh();
-        model.setSelectedRepository(second.repository());
-        model.setSelectedRepository(first->repository());
-        git.open();
-        QTRY_VERIFY(model.activity().isEmpty());
-        QCOMPARE(model.files().size(), 2);
+        QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff());
+        QCOMPARE(model.files().size(), applied ? 2 : 0);
+        QCOMPARE(model.isSwitchingRepository(), !applied);
+        QCOMPARE(model.branch(), applied ? QStringLiteral("main") : QStringLiteral("default"));
     }
 
     void failureIsTitledWithTheFolderName() {

@@ -2,7 +2,6 @@
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,16 +14,6 @@ namespace {
 
 WorkingFile modified(const QString& path) {
     return {path, FileState::modified};
-}
-
-QByteArray pngBytes() {
-    QImage image(3, 2, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // a.txt, b.txt and c.txt committed, then each changed; the model has it selected and its files listed.
@@ -175,7 +164,7 @@ private Q_SLOTS:
         QTest::addColumn<FileState>("state");
         QTest::addColumn<bool>("preview");
         QTest::addColumn<QString>("text");
-        QTest::newRow("image") << pngBytes() << FileState::untracked << true << QString();
+        QTest::newRow("image") << test::pngImage(QSize(3, 2)) << FileState::untracked << true << QString();
         QTest::newRow("bytes that are no image")
             << QByteArray("not a picture") << FileState::untracked << false
             << QStringLiteral("This image file could not be previewed.");
@@ -189,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         Fixture f;
         if (state == FileState::removed) {
-            f.repository.write(QStringLiteral("pic.png"), pngBytes());
+            f.repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
             f.repository.commitAll(QStringLiteral("Picture"));
             f.repository.remove(QStringLiteral("pic.png"));
         } else {
@@ -210,7 +199,7 @@ private Q_SLOTS:
 
     void previewForAFileNoLongerShownIsDropped() {
         Fixture f;
-        f.repository.write(QStringLiteral("pic.png"), pngBytes());
+        f.repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
         f.model.selectFile({QStringLiteral("pic.png"), FileState::untracked});
         f.model.setSelectedFile(modified(QStringLiteral("a.txt")));
         QTRY_VERIFY(f.model.activity().isEmpty());

@@ -3,6 +3,7 @@
 #include "state/AppModel.h"
 #include "state/AppServices.h"
 
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -48,6 +49,9 @@ public:
     void close() const;
     QList<qint64> startedProcesses() const;
 };
+
+// A small PNG image of one colour, as a file in a repository holds it.
+QByteArray pngImage(const QSize& size);
 
 // Whether a process with this id still runs (a finished child that nobody reaped counts as gone).
 bool processIsRunning(qint64 pid);
