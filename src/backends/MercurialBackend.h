@@ -4,7 +4,9 @@
 // has its own header; this one gathers them.
 
 #include "backends/MercurialBookmarks.h"
+#include "backends/MercurialDiffs.h"
 #include "backends/MercurialHistory.h"
+#include "backends/MercurialOperations.h"
 #include "backends/MercurialRunner.h"
 #include "backends/MercurialSnapshot.h"
 #include "backends/MercurialStatus.h"
