@@ -74,6 +74,29 @@ private Q_SLOTS:
         QVERIFY(!model.presentedError());
     }
 
+    void mercurialRefreshAndDiff() {
+        ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        repository.write(QStringLiteral("new.txt"), "fresh\n");
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(repository.repository());
+        refreshAndSettle(model);
+        const QList<WorkingFile> expected{modified(QStringLiteral("a.txt")),
+                                          {QStringLiteral("new.txt"), FileState::untracked}};
+        QCOMPARE(model.files(), expected);
+        QCOMPARE(model.branch(), QStringLiteral("default"));
+        QCOMPARE(model.history().size(), 1);
+        QVERIFY2(model.diff().text.contains(QStringLiteral("+two")), qPrintable(model.diff().text));
+
+        model.selectFile(expected.last());
+        QTRY_COMPARE(model.isLoadingDiff(), false);
+        QVERIFY2(model.diff().text.contains(QStringLiteral("+fresh")), qPrintable(model.diff().text));
+        QVERIFY(!model.presentedError());
+    }
+
     // What the user had selected is carried over to the new snapshot.
     void selectionsCarryOver_data() {
         QTest::addColumn<QStringList>("ticked");
