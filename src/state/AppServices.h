@@ -1,6 +1,13 @@
 #pragma once
 
+#include "platform/AppleScript.h"
+#include "platform/Bundle.h"
+#include "platform/Pasteboard.h"
+#include "platform/Services.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -10,6 +17,13 @@ namespace tandril {
 // native ones, tests pass sealed stores and fakes. Each new stand-in is one more member here.
 struct AppServices {
     std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<Bundle> bundle;
+    std::shared_ptr<Pasteboards> pasteboards;
+    std::shared_ptr<Services> systemServices;
+    std::shared_ptr<AppleScript> appleScript;
+    // The "open" command: the tandril-open helper beside the application.
+    QString openCommand;
 
     // The real services of this desktop.
     static AppServices native();
