@@ -8,17 +8,19 @@
 
 namespace tandril::ChildProcess {
 
-QString temporaryPath(const QString& fileName) { return QDir(QDir::tempPath()).filePath(fileName); }
+QString temporaryPath(const QString& fileName) {
+    return QDir(QDir::tempPath()).filePath(fileName);
+}
 
-bool createPrivateFile(const QString& path)
-{
+bool createPrivateFile(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
-               const std::optional<QString>& directory, const std::optional<QProcessEnvironment>& environment)
-{
+               const std::optional<QString>& directory,
+               const std::optional<QProcessEnvironment>& environment) {
     process.setProgram(executable);
     process.setArguments(arguments);
     if (directory)
@@ -29,10 +31,11 @@ void configure(QProcess& process, const QString& executable, const QStringList& 
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
 }
 
-qint32 exitStatus(const QProcess& process) { return process.exitCode(); }
+qint32 exitStatus(const QProcess& process) {
+    return process.exitCode();
+}
 
-std::optional<QString> findExecutable(const QString& variable, const QStringList& fixedLocations)
-{
+std::optional<QString> findExecutable(const QString& variable, const QStringList& fixedLocations) {
     QStringList candidates;
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (environment.contains(variable))
@@ -46,8 +49,7 @@ std::optional<QString> findExecutable(const QString& variable, const QStringList
     return std::nullopt;
 }
 
-std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
-{
+std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command) {
     const QString errorPath = temporaryPath(command.errorFileName);
     if (!createPrivateFile(errorPath)) {
         QFile::remove(errorPath);

@@ -20,7 +20,8 @@ bool createPrivateFile(const QString& path);
 
 // The one place where a child's program, arguments, folder, environment and standard input are set.
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
-               const std::optional<QString>& directory, const std::optional<QProcessEnvironment>& environment);
+               const std::optional<QString>& directory,
+               const std::optional<QProcessEnvironment>& environment);
 
 // The exit status as the platform reports it: the exit code, or the signal number after a crash.
 qint32 exitStatus(const QProcess& process);
@@ -59,8 +60,7 @@ template <typename Failure>
 CommandOutput runTool(const std::optional<QString>& executable, const QString& fixedFirstArgument,
                       const QStringList& arguments, const std::optional<QString>& directory,
                       const std::optional<QProcessEnvironment>& environment, const QString& errorFileName,
-                      const QSet<qint32>& accepted)
-{
+                      const QSet<qint32>& accepted) {
     if (!executable)
         throw Failure::notInstalled();
     const auto output = runSynchronously(

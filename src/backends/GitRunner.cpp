@@ -8,17 +8,17 @@
 
 namespace tandril::GitBackend {
 
-QStringList& fixedLocations()
-{
-    static QStringList locations{QStringLiteral("/opt/homebrew/bin/git"), QStringLiteral("/usr/local/bin/git"),
-                                 QStringLiteral("/usr/bin/git")};
+QStringList& fixedLocations() {
+    static QStringList locations{QStringLiteral("/opt/homebrew/bin/git"),
+                                 QStringLiteral("/usr/local/bin/git"), QStringLiteral("/usr/bin/git")};
     return locations;
 }
 
-std::optional<QString> executablePath() { return ChildProcess::findExecutable(QStringLiteral("GIT"), fixedLocations()); }
+std::optional<QString> executablePath() {
+    return ChildProcess::findExecutable(QStringLiteral("GIT"), fixedLocations());
+}
 
-QProcessEnvironment childEnvironment()
-{
+QProcessEnvironment childEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     environment.insert(QStringLiteral("GIT_EDITOR"), QStringLiteral("true"));
@@ -29,15 +29,15 @@ QProcessEnvironment childEnvironment()
     return environment;
 }
 
-CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory, const QSet<qint32>& accepted)
-{
-    const QString errorFile = QStringLiteral("ostvane-git-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<GitFailure>(executablePath(), QStringLiteral("--no-pager"), arguments, directory,
-                                             childEnvironment(), errorFile, accepted);
+CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
+                  const QSet<qint32>& accepted) {
+    const QString errorFile =
+        QStringLiteral("ostvane-git-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
+    return ChildProcess::runTool<GitFailure>(executablePath(), QStringLiteral("--no-pager"), arguments,
+                                             directory, childEnvironment(), errorFile, accepted);
 }
 
-GitFailure commandFailure(const QStringList& arguments, const CommandOutput& output)
-{
+GitFailure commandFailure(const QStringList& arguments, const CommandOutput& output) {
     return GitFailure::command(arguments, output.status, composeCommandOutput(output));
 }
 

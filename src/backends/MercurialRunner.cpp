@@ -7,20 +7,22 @@
 
 namespace tandril::MercurialBackend {
 
-QStringList& fixedLocations()
-{
+QStringList& fixedLocations() {
     static QStringList locations{QStringLiteral("/opt/homebrew/bin/hg"), QStringLiteral("/usr/local/bin/hg"),
                                  QStringLiteral("/usr/bin/hg")};
     return locations;
 }
 
-std::optional<QString> executablePath() { return ChildProcess::findExecutable(QStringLiteral("HG"), fixedLocations()); }
+std::optional<QString> executablePath() {
+    return ChildProcess::findExecutable(QStringLiteral("HG"), fixedLocations());
+}
 
-CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory, const QSet<qint32>& accepted)
-{
-    const QString errorFile = QStringLiteral("ostvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<MercurialFailure>(executablePath(), QStringLiteral("--noninteractive"), arguments,
-                                                   directory, std::nullopt, errorFile, accepted);
+CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
+                  const QSet<qint32>& accepted) {
+    const QString errorFile =
+        QStringLiteral("ostvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
+    return ChildProcess::runTool<MercurialFailure>(executablePath(), QStringLiteral("--noninteractive"),
+                                                   arguments, directory, std::nullopt, errorFile, accepted);
 }
 
 } // namespace tandril::MercurialBackend

@@ -15,8 +15,7 @@ template <typename E>
 struct EnumerationCases;
 
 template <typename E>
-QString rawValue(E value)
-{
+QString rawValue(E value) {
     for (const auto& [candidate, text] : EnumerationCases<E>::cases) {
         if (candidate == value)
             return QString::fromLatin1(text);
@@ -26,8 +25,7 @@ QString rawValue(E value)
 
 // Raw values match exactly, letter case included.
 template <typename E>
-std::optional<E> fromRawValue(QStringView text)
-{
+std::optional<E> fromRawValue(QStringView text) {
     for (const auto& [candidate, raw] : EnumerationCases<E>::cases) {
         if (text == QLatin1String(raw))
             return candidate;
@@ -36,8 +34,7 @@ std::optional<E> fromRawValue(QStringView text)
 }
 
 template <typename E>
-QList<E> allCases()
-{
+QList<E> allCases() {
     QList<E> result;
     for (const auto& entry : EnumerationCases<E>::cases)
         result.append(entry.first);

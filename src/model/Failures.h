@@ -30,7 +30,8 @@ public:
 // with the platform's own message.
 class PlatformError : public Failure {
 public:
-    explicit PlatformError(QString message) : message(std::move(message)) {}
+    explicit PlatformError(QString message)
+        : message(std::move(message)) {}
     QString description() const override { return message; }
 
 private:
@@ -54,10 +55,12 @@ public:
 protected:
     enum class Tool { git, mercurial };
     ToolFailure(Tool tool, Case kind, QStringList args, qint32 code, QString output, QString detail)
-        : tool(tool), kind(kind), commandArgs(std::move(args)), exitCode(code), commandOutput(std::move(output)),
-          detail(std::move(detail))
-    {
-    }
+        : tool(tool)
+        , kind(kind)
+        , commandArgs(std::move(args))
+        , exitCode(code)
+        , commandOutput(std::move(output))
+        , detail(std::move(detail)) {}
 
     Tool tool;
     Case kind;
@@ -76,9 +79,7 @@ public:
 
 private:
     GitFailure(Case kind, QStringList args, qint32 code, QString output, QString detail)
-        : ToolFailure(Tool::git, kind, std::move(args), code, std::move(output), std::move(detail))
-    {
-    }
+        : ToolFailure(Tool::git, kind, std::move(args), code, std::move(output), std::move(detail)) {}
 };
 
 class MercurialFailure : public ToolFailure {
@@ -90,9 +91,7 @@ public:
 
 private:
     MercurialFailure(Case kind, QStringList args, qint32 code, QString output, QString detail)
-        : ToolFailure(Tool::mercurial, kind, std::move(args), code, std::move(output), std::move(detail))
-    {
-    }
+        : ToolFailure(Tool::mercurial, kind, std::move(args), code, std::move(output), std::move(detail)) {}
 };
 
 class RepositoryFailure : public Failure {
@@ -102,14 +101,16 @@ public:
     QString description() const override;
 
 private:
-    explicit RepositoryFailure(QString path) : folder(std::move(path)) {}
+    explicit RepositoryFailure(QString path)
+        : folder(std::move(path)) {}
     QString folder;
 };
 
 // Reading a stored value failed; never shown, the application falls back to defaults.
 class DecodingError : public Failure {
 public:
-    explicit DecodingError(QString message) : message(std::move(message)) {}
+    explicit DecodingError(QString message)
+        : message(std::move(message)) {}
     QString description() const override { return message; }
 
 private:

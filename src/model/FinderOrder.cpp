@@ -8,10 +8,11 @@ constexpr char32_t otherBand = 0x1;
 constexpr char32_t digitRunMark = 0x200000;
 constexpr char32_t letterBand = 0x300000;
 
-bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
-QList<char32_t> codePoints(QStringView text)
-{
+QList<char32_t> codePoints(QStringView text) {
     QList<char32_t> points;
     points.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -26,15 +27,13 @@ QList<char32_t> codePoints(QStringView text)
     return points;
 }
 
-bool isAscii(QStringView text)
-{
+bool isAscii(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
 
-FinderSortKey::FinderSortKey(QStringView text)
-{
+FinderSortKey::FinderSortKey(QStringView text) {
     // Non-ASCII text is decomposed so that an accent does not separate a letter from its base letter.
     QString decomposed;
     if (!isAscii(text)) {
@@ -60,8 +59,8 @@ FinderSortKey::FinderSortKey(QStringView text)
             i = end - 1;
             continue;
         }
-        if (QChar::category(c) == QChar::Mark_NonSpacing || QChar::category(c) == QChar::Mark_Enclosing
-            || QChar::category(c) == QChar::Mark_SpacingCombining)
+        if (QChar::category(c) == QChar::Mark_NonSpacing || QChar::category(c) == QChar::Mark_Enclosing ||
+            QChar::category(c) == QChar::Mark_SpacingCombining)
             continue;
         if (QChar::isLetter(c))
             weights.push_back(letterBand + QChar::toCaseFolded(c));
@@ -70,8 +69,7 @@ FinderSortKey::FinderSortKey(QStringView text)
     }
 }
 
-int finderCompare(QStringView a, QStringView b)
-{
+int finderCompare(QStringView a, QStringView b) {
     const FinderSortKey left(a);
     const FinderSortKey right(b);
     if (left < right)

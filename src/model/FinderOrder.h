@@ -17,8 +17,7 @@ class FinderSortKey {
 public:
     explicit FinderSortKey(QStringView text);
 
-    friend bool operator<(const FinderSortKey& a, const FinderSortKey& b)
-    {
+    friend bool operator<(const FinderSortKey& a, const FinderSortKey& b) {
         return std::lexicographical_compare(a.weights.begin(), a.weights.end(), b.weights.begin(),
                                             b.weights.end());
     }
@@ -33,8 +32,7 @@ int finderCompare(QStringView a, QStringView b);
 
 // Sorts stably by the Finder order of each element's name; each key is built once per element.
 template <typename T, typename Name>
-void finderSort(QList<T>& list, Name name)
-{
+void finderSort(QList<T>& list, Name name) {
     std::vector<FinderSortKey> keys;
     keys.reserve(list.size());
     for (const T& element : list)

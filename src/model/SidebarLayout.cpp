@@ -11,24 +11,23 @@
 namespace tandril {
 namespace {
 
-[[noreturn]] void fail(const QString& message) { throw DecodingError(message); }
+[[noreturn]] void fail(const QString& message) {
+    throw DecodingError(message);
+}
 
-QJsonObject requireObject(const QJsonValue& value)
-{
+QJsonObject requireObject(const QJsonValue& value) {
     if (!value.isObject())
         fail(QStringLiteral("Expected to decode a dictionary but found another value instead."));
     return value.toObject();
 }
 
-QJsonArray requireArray(const QJsonValue& value)
-{
+QJsonArray requireArray(const QJsonValue& value) {
     if (!value.isArray())
         fail(QStringLiteral("Expected to decode an array but found another value instead."));
     return value.toArray();
 }
 
-QJsonValue requireMember(const QJsonObject& object, const QString& key)
-{
+QJsonValue requireMember(const QJsonObject& object, const QString& key) {
     const auto found = object.constFind(key);
     if (found == object.constEnd())
         fail(QStringLiteral("No value associated with key \"%1\".").arg(key));
@@ -37,23 +36,20 @@ QJsonValue requireMember(const QJsonObject& object, const QString& key)
     return *found;
 }
 
-QString requireString(const QJsonValue& value)
-{
+QString requireString(const QJsonValue& value) {
     if (!value.isString())
         fail(QStringLiteral("Expected to decode a string but found another value instead."));
     return value.toString();
 }
 
-QStringList requireStrings(const QJsonValue& value)
-{
+QStringList requireStrings(const QJsonValue& value) {
     QStringList strings;
     for (const QJsonValue& element : requireArray(value))
         strings.append(requireString(element));
     return strings;
 }
 
-QUuid requireUuid(const QJsonValue& value)
-{
+QUuid requireUuid(const QJsonValue& value) {
     const QString text = requireString(value);
     const QUuid id = QUuid::fromString(text);
     if (text.size() != 36 || id.isNull())
@@ -62,16 +58,14 @@ QUuid requireUuid(const QJsonValue& value)
 }
 
 // An optional member that is null counts as absent.
-std::optional<QJsonValue> optionalMember(const QJsonObject& object, const QString& key)
-{
+std::optional<QJsonValue> optionalMember(const QJsonObject& object, const QString& key) {
     const auto found = object.constFind(key);
     if (found == object.constEnd() || found->isNull())
         return std::nullopt;
     return *found;
 }
 
-QJsonValue parse(const QByteArray& bytes)
-{
+QJsonValue parse(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -80,37 +74,33 @@ QJsonValue parse(const QByteArray& bytes)
 }
 
 // QJsonObject sorts its keys, but the stored forms fix their member order, so objects are written by hand.
-QByteArray jsonString(const QString& text)
-{
+QByteArray jsonString(const QString& text) {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
-QByteArray jsonStrings(const QStringList& strings)
-{
+QByteArray jsonStrings(const QStringList& strings) {
     return QJsonDocument(QJsonArray::fromStringList(strings)).toJson(QJsonDocument::Compact);
 }
 
-QByteArray member(const char* name, const QByteArray& value)
-{
+QByteArray member(const char* name, const QByteArray& value) {
     return QByteArray("\"") + name + "\":" + value;
 }
 
-QByteArray object(std::initializer_list<QByteArray> members)
-{
+QByteArray object(std::initializer_list<QByteArray> members) {
     return '{' + QList<QByteArray>(members).join(',') + '}';
 }
 
-QByteArray array(const QList<QByteArray>& elements) { return '[' + elements.join(',') + ']'; }
+QByteArray array(const QList<QByteArray>& elements) {
+    return '[' + elements.join(',') + ']';
+}
 
-QByteArray encodeFolder(const RepositoryFolder& folder)
-{
+QByteArray encodeFolder(const RepositoryFolder& folder) {
     return object({member("id", jsonString(uuidText(folder.id))), member("name", jsonString(folder.name)),
                    member("repositoryPaths", jsonStrings(folder.repositoryPaths))});
 }
 
-QByteArray encodeItem(const RepositorySidebarItem& item)
-{
+QByteArray encodeItem(const RepositorySidebarItem& item) {
     if (item.isRepository())
         return object({member("repository", object({member("_0", jsonString(item.path))}))});
     return object({member("folder", object({member("_0", jsonString(uuidText(item.folderId)))}))});
@@ -118,30 +108,28 @@ QByteArray encodeItem(const RepositorySidebarItem& item)
 
 } // namespace
 
-size_t qHash(const RepositoryFolder& folder, size_t seed) noexcept
-{
+size_t qHash(const RepositoryFolder& folder, size_t seed) noexcept {
     return qHashMulti(seed, folder.id, folder.name, folder.repositoryPaths);
 }
 
-size_t qHash(const RepositorySidebarItem& item, size_t seed) noexcept
-{
+size_t qHash(const RepositorySidebarItem& item, size_t seed) noexcept {
     return item.isRepository() ? qHashMulti(seed, 0, item.path) : qHashMulti(seed, 1, item.folderId);
 }
 
-QString RepositorySidebarItem::id() const
-{
-    return isRepository() ? QStringLiteral("repository:") + path : QStringLiteral("folder:") + uuidText(folderId);
+QString RepositorySidebarItem::id() const {
+    return isRepository() ? QStringLiteral("repository:") + path
+                          : QStringLiteral("folder:") + uuidText(folderId);
 }
 
-Repository repositoryFromJson(const QJsonValue& value)
-{
+Repository repositoryFromJson(const QJsonValue& value) {
     const QJsonObject object = requireObject(value);
     Repository repository;
     repository.path = requireString(requireMember(object, QStringLiteral("path")));
     if (const auto kind = optionalMember(object, QStringLiteral("kind"))) {
         const auto parsed = fromRawValue<RepositoryKind>(requireString(*kind));
         if (!parsed)
-            fail(QStringLiteral("Cannot initialize RepositoryKind from invalid String value %1").arg(kind->toString()));
+            fail(QStringLiteral("Cannot initialize RepositoryKind from invalid String value %1")
+                     .arg(kind->toString()));
         repository.kind = *parsed;
     } else {
         // Lists stored before the kind was recorded: a ".git" entry marks a Git working copy.
@@ -152,8 +140,7 @@ Repository repositoryFromJson(const QJsonValue& value)
     return repository;
 }
 
-RepositoryFolder folderFromJson(const QJsonValue& value)
-{
+RepositoryFolder folderFromJson(const QJsonValue& value) {
     const QJsonObject object = requireObject(value);
     RepositoryFolder folder;
     folder.id = requireUuid(requireMember(object, QStringLiteral("id")));
@@ -162,8 +149,7 @@ RepositoryFolder folderFromJson(const QJsonValue& value)
     return folder;
 }
 
-RepositorySidebarItem sidebarItemFromJson(const QJsonValue& value)
-{
+RepositorySidebarItem sidebarItemFromJson(const QJsonValue& value) {
     const QJsonObject object = requireObject(value);
     const bool repository = object.contains(QStringLiteral("repository"));
     const bool folder = object.contains(QStringLiteral("folder"));
@@ -177,8 +163,7 @@ RepositorySidebarItem sidebarItemFromJson(const QJsonValue& value)
     return RepositorySidebarItem::folder(requireUuid(requireMember(payload, QStringLiteral("_0"))));
 }
 
-QByteArray encodeRepositories(const QList<Repository>& repositories)
-{
+QByteArray encodeRepositories(const QList<Repository>& repositories) {
     QList<QByteArray> elements;
     for (const Repository& repository : repositories) {
         elements.append(object({member("path", jsonString(repository.path)),
@@ -187,16 +172,14 @@ QByteArray encodeRepositories(const QList<Repository>& repositories)
     return array(elements);
 }
 
-QList<Repository> decodeRepositories(const QByteArray& bytes)
-{
+QList<Repository> decodeRepositories(const QByteArray& bytes) {
     QList<Repository> repositories;
     for (const QJsonValue& element : requireArray(parse(bytes)))
         repositories.append(repositoryFromJson(element));
     return repositories;
 }
 
-QByteArray encodeSidebarLayout(const RepositorySidebarLayout& layout)
-{
+QByteArray encodeSidebarLayout(const RepositorySidebarLayout& layout) {
     QList<QByteArray> items;
     for (const RepositorySidebarItem& item : layout.topLevelItems)
         items.append(encodeItem(item));
@@ -206,8 +189,7 @@ QByteArray encodeSidebarLayout(const RepositorySidebarLayout& layout)
     return object({member("topLevelItems", array(items)), member("folders", array(folders))});
 }
 
-RepositorySidebarLayout decodeSidebarLayout(const QByteArray& bytes)
-{
+RepositorySidebarLayout decodeSidebarLayout(const QByteArray& bytes) {
     const QJsonObject object = requireObject(parse(bytes));
     RepositorySidebarLayout layout;
     if (const auto folders = optionalMember(object, QStringLiteral("folders"))) {

@@ -35,8 +35,7 @@ struct RepositorySidebarItem {
     // "repository:" + path, or "folder:" + the upper-case UUID.
     QString id() const;
 
-    friend bool operator==(const RepositorySidebarItem& a, const RepositorySidebarItem& b)
-    {
+    friend bool operator==(const RepositorySidebarItem& a, const RepositorySidebarItem& b) {
         return a.kind == b.kind && (a.isRepository() ? a.path == b.path : a.folderId == b.folderId);
     }
 };

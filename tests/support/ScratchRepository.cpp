@@ -11,14 +11,12 @@
 namespace tandril::test {
 namespace {
 
-QTemporaryDir& homeFolder()
-{
+QTemporaryDir& homeFolder() {
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tandril-test-home-XXXXXX"));
     return folder;
 }
 
-void writeText(const QString& path, const QByteArray& text)
-{
+void writeText(const QString& path, const QByteArray& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + path.toStdString());
@@ -27,8 +25,7 @@ void writeText(const QString& path, const QByteArray& text)
 
 } // namespace
 
-void sealEnvironment()
-{
+void sealEnvironment() {
     static bool sealed = false;
     if (sealed)
         return;
@@ -56,15 +53,13 @@ void sealEnvironment()
     QStandardPaths::setTestModeEnabled(true);
 }
 
-QString sealedHome()
-{
+QString sealedHome() {
     sealEnvironment();
     return homeFolder().path();
 }
 
 QByteArray runTool(const QString& program, const QStringList& arguments, const QString& directory,
-                   const QByteArray& input)
-{
+                   const QByteArray& input) {
     sealEnvironment();
     QProcess process;
     process.setWorkingDirectory(directory);
@@ -78,15 +73,15 @@ QByteArray runTool(const QString& program, const QStringList& arguments, const Q
     process.waitForFinished(-1);
     const QByteArray output = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        throw std::runtime_error((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString()
-                                 + " failed: " + process.readAllStandardError().toStdString() + output.toStdString());
+        throw std::runtime_error(
+            (program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).toStdString() +
+            " failed: " + process.readAllStandardError().toStdString() + output.toStdString());
     }
     return output;
 }
 
 ScratchRepository::ScratchRepository(RepositoryKind kind, bool initialise)
-    : repositoryKind(kind)
-{
+    : repositoryKind(kind) {
     sealEnvironment();
     folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tandril-scratch-XXXXXX"));
     if (!folder->isValid())
@@ -99,31 +94,29 @@ ScratchRepository::ScratchRepository(RepositoryKind kind, bool initialise)
         hg({QStringLiteral("init")});
 }
 
-QString ScratchRepository::path() const
-{
+QString ScratchRepository::path() const {
     // Tools report the canonical root; so does the fixture, so that paths compare equal.
     return QFileInfo(folder->path()).canonicalFilePath();
 }
 
-QString ScratchRepository::filePath(const QString& relative) const { return QDir(path()).filePath(relative); }
+QString ScratchRepository::filePath(const QString& relative) const {
+    return QDir(path()).filePath(relative);
+}
 
-void ScratchRepository::write(const QString& relative, const QByteArray& content) const
-{
+void ScratchRepository::write(const QString& relative, const QByteArray& content) const {
     const QString target = filePath(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     writeText(target, content);
 }
 
-QByteArray ScratchRepository::read(const QString& relative) const
-{
+QByteArray ScratchRepository::read(const QString& relative) const {
     QFile file(filePath(relative));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + relative.toStdString());
     return file.readAll();
 }
 
-void ScratchRepository::remove(const QString& relative) const
-{
+void ScratchRepository::remove(const QString& relative) const {
     const QFileInfo info(filePath(relative));
     if (info.isDir())
         QDir(info.filePath()).removeRecursively();
@@ -131,21 +124,21 @@ void ScratchRepository::remove(const QString& relative) const
         QFile::remove(info.filePath());
 }
 
-QByteArray ScratchRepository::tool(const QStringList& arguments) const
-{
+QByteArray ScratchRepository::tool(const QStringList& arguments) const {
     return repositoryKind == RepositoryKind::git ? git(arguments) : hg(arguments);
 }
 
-QString ScratchRepository::commitAll(const QString& message) const
-{
+QString ScratchRepository::commitAll(const QString& message) const {
     if (repositoryKind == RepositoryKind::git) {
         git({QStringLiteral("add"), QStringLiteral("-A")});
-        git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"), QStringLiteral("-m"), message});
+        git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+             QStringLiteral("-m"), message});
         return QString::fromUtf8(git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})).trimmed();
     }
     hg({QStringLiteral("addremove"), QStringLiteral("--quiet")});
     hg({QStringLiteral("commit"), QStringLiteral("-m"), message});
-    return QString::fromUtf8(hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("."), QStringLiteral("-T"), QStringLiteral("{node}")}));
+    return QString::fromUtf8(hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("."),
+                                 QStringLiteral("-T"), QStringLiteral("{node}")}));
 }
 
 } // namespace tandril::test

@@ -38,8 +38,12 @@ public:
 
     // The repository's own tool, run in its folder.
     QByteArray tool(const QStringList& arguments) const;
-    QByteArray git(const QStringList& arguments) const { return runTool(QStringLiteral("git"), arguments, path()); }
-    QByteArray hg(const QStringList& arguments) const { return runTool(QStringLiteral("hg"), arguments, path()); }
+    QByteArray git(const QStringList& arguments) const {
+        return runTool(QStringLiteral("git"), arguments, path());
+    }
+    QByteArray hg(const QStringList& arguments) const {
+        return runTool(QStringLiteral("hg"), arguments, path());
+    }
 
     // Adds everything and records it; returns the new node.
     QString commitAll(const QString& message) const;

@@ -1,0 +1,206 @@
+#include "backends/GitBackend.h"
+#include "backends/MercurialBackend.h"
+#include "support/ScratchRepository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tandril;
+
+namespace {
+
+// A script standing in for a tool: records its arguments, environment and folder, then runs body.
+QString writeScript(const QTemporaryDir& folder, const QString& name, const QByteArray& body) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+const QByteArray reportScript =
+    "printf 'args=%s\\n' \"$*\"\n"
+    "printf 'pwd=%s\\n' \"$(pwd -P)\"\n"
+    "printf 'prompt=%s lc=%s editor=%s autoedit=%s literal=%s\\n' "
+    "\"$GIT_TERMINAL_PROMPT\" \"$LC_ALL\" \"$GIT_EDITOR\" \"$GIT_MERGE_AUTOEDIT\" "
+    "\"$GIT_LITERAL_PATHSPECS\"";
+
+QStringList runnerFiles() {
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("ostvane-*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class SynchronousRunnersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void gitChildEnvironmentAndArguments();
+    void mercurialChildInheritsEnvironment();
+    void missingVariableFallsBackToFixedLocations();
+    void noExecutableAnywhere();
+    void acceptedAndRejectedStatuses_data();
+    void acceptedAndRejectedStatuses();
+    void largeStandardErrorDoesNotBlock();
+    void workingDirectory();
+    void realTools();
+
+private:
+    QTemporaryDir scripts;
+    QTemporaryDir temporary;
+    QStringList gitLocations;
+    QStringList hgLocations;
+};
+
+void SynchronousRunnersTest::initTestCase() {
+    test::sealEnvironment();
+    // A temporary folder of this test alone, so that counting runner files is exact.
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    QCOMPARE(QDir(QDir::tempPath()).canonicalPath(), QDir(temporary.path()).canonicalPath());
+    gitLocations = GitBackend::fixedLocations();
+    hgLocations = MercurialBackend::fixedLocations();
+}
+
+void SynchronousRunnersTest::init() {
+    qunsetenv("GIT");
+    qunsetenv("HG");
+}
+
+void SynchronousRunnersTest::cleanup() {
+    GitBackend::fixedLocations() = gitLocations;
+    MercurialBackend::fixedLocations() = hgLocations;
+    qunsetenv("GIT");
+    qunsetenv("HG");
+    QCOMPARE(runnerFiles(), QStringList());
+}
+
+void SynchronousRunnersTest::gitChildEnvironmentAndArguments() {
+    qputenv("GIT", writeScript(scripts, QStringLiteral("fake-git"), reportScript).toUtf8());
+    qputenv("GIT_TERMINAL_PROMPT", "1");
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    const CommandOutput output = GitBackend::run({QStringLiteral("status"), QStringLiteral("a b")});
+    qunsetenv("GIT_TERMINAL_PROMPT");
+    qputenv("LC_ALL", "C");
+    const QString text = QString::fromUtf8(output.stdout);
+    QVERIFY2(text.contains(QStringLiteral("args=--no-pager status a b\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("prompt=0 lc=C editor=true autoedit=no literal=1")),
+             qPrintable(text));
+    QCOMPARE(output.status, 0);
+}
+
+void SynchronousRunnersTest::mercurialChildInheritsEnvironment() {
+    qputenv("HG", writeScript(scripts, QStringLiteral("fake-hg"), reportScript).toUtf8());
+    qputenv("GIT_TERMINAL_PROMPT", "7");
+    const CommandOutput output = MercurialBackend::run({QStringLiteral("log")});
+    qunsetenv("GIT_TERMINAL_PROMPT");
+    const QString text = QString::fromUtf8(output.stdout);
+    QVERIFY2(text.contains(QStringLiteral("args=--noninteractive log\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("prompt=7 lc=C editor= autoedit= literal=")), qPrintable(text));
+}
+
+void SynchronousRunnersTest::missingVariableFallsBackToFixedLocations() {
+    const QString notExecutable = scripts.filePath(QStringLiteral("plain-file"));
+    QFile plain(notExecutable);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString second = writeScript(scripts, QStringLiteral("second"), "echo second");
+    qputenv("GIT", notExecutable.toUtf8());
+    GitBackend::fixedLocations() = {scripts.filePath(QStringLiteral("absent")), second};
+    QCOMPARE(GitBackend::executablePath(), std::optional<QString>(second));
+    QCOMPARE(GitBackend::run({}).stdout, QByteArray("second\n"));
+
+    qputenv("HG", scripts.filePath(QStringLiteral("missing")).toUtf8());
+    MercurialBackend::fixedLocations() = {second};
+    QCOMPARE(MercurialBackend::executablePath(), std::optional<QString>(second));
+}
+
+void SynchronousRunnersTest::noExecutableAnywhere() {
+    GitBackend::fixedLocations() = {scripts.filePath(QStringLiteral("absent"))};
+    MercurialBackend::fixedLocations() = {};
+    try {
+        GitBackend::run({QStringLiteral("status")});
+        QFAIL("ran without git");
+    } catch (const GitFailure& failure) {
+        QCOMPARE(failure.failureCase(), ToolFailure::Case::notInstalled);
+        QCOMPARE(failure.description(), GitFailure::notInstalled().description());
+    }
+    QVERIFY_THROWS_EXCEPTION(MercurialFailure, MercurialBackend::run({QStringLiteral("status")}));
+}
+
+void SynchronousRunnersTest::acceptedAndRejectedStatuses_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QList<int>>("accepted");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("zero") << 0 << QList<int>{0} << false;
+    QTest::newRow("one accepted") << 1 << QList<int>{0, 1} << false;
+    QTest::newRow("128 accepted") << 128 << QList<int>{0, 128} << false;
+    QTest::newRow("one rejected") << 1 << QList<int>{0} << true;
+}
+
+void SynchronousRunnersTest::acceptedAndRejectedStatuses() {
+    QFETCH(int, status);
+    QFETCH(QList<int>, accepted);
+    QFETCH(bool, throws);
+    const QByteArray body = "echo out; echo err >&2; exit " + QByteArray::number(status);
+    qputenv("GIT", writeScript(scripts, QStringLiteral("status-git"), body).toUtf8());
+    const QStringList args{QStringLiteral("push"), QStringLiteral("origin")};
+    const QSet<qint32> acceptedSet(accepted.begin(), accepted.end());
+    try {
+        const CommandOutput output = GitBackend::run(args, std::nullopt, acceptedSet);
+        QVERIFY(!throws);
+        QCOMPARE(output.status, status);
+        QCOMPARE(output.stdout, QByteArray("out\n"));
+        QCOMPARE(output.stderr, QByteArray("err\n"));
+    } catch (const GitFailure& failure) {
+        QVERIFY(throws);
+        QCOMPARE(failure.args(), args);
+        QCOMPARE(failure.description(),
+                 QStringLiteral("git push origin exited with status 1.\n\nerr\n\nout"));
+    }
+}
+
+void SynchronousRunnersTest::largeStandardErrorDoesNotBlock() {
+    // 8 MB on standard error before anything on standard output: a pipe for standard error would fill up.
+    const QByteArray body = "head -c 8000000 /dev/zero | tr '\\0' x >&2; echo done";
+    qputenv("HG", writeScript(scripts, QStringLiteral("noisy-hg"), body).toUtf8());
+    const CommandOutput output = MercurialBackend::run({});
+    QCOMPARE(output.stdout, QByteArray("done\n"));
+    QCOMPARE(output.stderr.size(), 8000000);
+}
+
+void SynchronousRunnersTest::workingDirectory() {
+    qputenv("GIT", writeScript(scripts, QStringLiteral("pwd-git"), reportScript).toUtf8());
+    QTemporaryDir folder;
+    const QString canonical = QDir(folder.path()).canonicalPath();
+    QVERIFY(QString::fromUtf8(GitBackend::run({}, folder.path()).stdout)
+                .contains(QStringLiteral("pwd=") + canonical));
+    QVERIFY(QString::fromUtf8(GitBackend::run({}).stdout)
+                .contains(QStringLiteral("pwd=") + QDir::current().canonicalPath()));
+}
+
+void SynchronousRunnersTest::realTools() {
+    const test::ScratchRepository git(RepositoryKind::git);
+    QVERIFY(GitBackend::run({QStringLiteral("status"), QStringLiteral("--porcelain")}, git.path())
+                .stdout.isEmpty());
+    try {
+        GitBackend::run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, git.path());
+        QFAIL("an unborn HEAD resolved");
+    } catch (const GitFailure& failure) {
+        QCOMPARE(failure.code(), 128);
+        QVERIFY(failure.description().startsWith(
+            QStringLiteral("git rev-parse HEAD exited with status 128.\n\n")));
+    }
+    const test::ScratchRepository hg(RepositoryKind::mercurial);
+    QCOMPARE(MercurialBackend::run({QStringLiteral("root")}, hg.path()).stdout, hg.path().toUtf8() + '\n');
+}
+
+QTEST_GUILESS_MAIN(SynchronousRunnersTest)
+#include "tst_SynchronousRunners.moc"
