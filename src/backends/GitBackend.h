@@ -4,6 +4,7 @@
 // its own header; this one gathers them.
 
 #include "backends/GitBranches.h"
+#include "backends/GitDiffs.h"
 #include "backends/GitHistory.h"
 #include "backends/GitRunner.h"
 #include "backends/GitSnapshot.h"
