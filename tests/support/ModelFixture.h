@@ -1,0 +1,59 @@
+#pragma once
+
+#include "state/AppModel.h"
+#include "state/AppServices.h"
+
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tandril::test {
+
+// Services for a model under test: a user defaults store over an INI file in a temporary folder.
+class SealedServices {
+public:
+    SealedServices();
+
+    QString defaultsFile() const;
+    // A fresh store over the same file, as the next launch would see it.
+    std::shared_ptr<UserDefaults> reopenDefaults() const;
+    const AppServices& services() const { return value; }
+    UserDefaults& defaults() const { return *value.defaults; }
+
+private:
+    QTemporaryDir folder;
+    AppServices value;
+};
+
+// A shell script that stands in for a tool; tests point GIT or HG at it. "$DIR" in the body names the
+// script's own folder.
+class ScriptTool {
+public:
+    explicit ScriptTool(const QByteArray& body);
+
+    QString executable() const;
+    QString filePath(const QString& name) const { return folder.filePath(name); }
+
+private:
+    QTemporaryDir folder;
+};
+
+// Holds every command back until the gate is opened, then runs the real tool. Each run records its
+// process id, so a test can see that a cancelled child was terminated.
+class GatedTool : public ScriptTool {
+public:
+    explicit GatedTool(const QString& realToolName);
+
+    void open() const;
+    void close() const;
+    QList<qint64> startedProcesses() const;
+};
+
+// A small PNG image of one colour, as a file in a repository holds it.
+QByteArray pngImage(const QSize& size);
+
+// Whether a process with this id still runs (a finished child that nobody reaped counts as gone).
+bool processIsRunning(qint64 pid);
+
+} // namespace tandril::test
