@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/DiffPresentation.h"
+#include "model/Repository.h"
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+
+namespace tandril {
+
+class AppModel;
+class ElidedLabel;
+class EmptyState;
+class ImageFilePreview;
+class LoadingView;
+class SplitDiff;
+class UnifiedDiff;
+class UserDefaults;
+
+inline const QString diffLayoutKey = QStringLiteral("diffLayout.v1");
+
+// The diff pane: a header with the shown file's name and the layout menu, then by precedence the image
+// preview, the loading view, the empty state, the raw text, or the rows in the chosen layout. The
+// layout is stored under "diffLayout.v1", which every pane follows at once.
+class DiffView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Content { preview, loading, empty, rawText, unified, split };
+
+    DiffView(AppModel& model, UserDefaults& defaults, const QString& placeholder, QWidget* parent = nullptr);
+
+    void setDocument(const PresentedDiffDocument& document);
+    const PresentedDiffDocument& document() const { return shownDocument; }
+
+    // A stored value that is no layout's raw value counts as unified.
+    DiffLayout layout() const;
+    void selectLayout(DiffLayout layout);
+    QString title() const;
+    Content content() const;
+
+    QMenu* settingsMenu() const { return menu; }
+    QWidget* headerBar() const { return header; }
+    UnifiedDiff* unifiedDiff() const { return unified; }
+    SplitDiff* splitDiff() const { return split; }
+    QPlainTextEdit* rawTextView() const { return rawText; }
+    EmptyState* emptyState() const { return empty; }
+    ImageFilePreview* imagePreview() const { return preview; }
+
+private:
+    void refresh();
+    void updateMenu();
+
+    AppModel& model;
+    UserDefaults& defaults;
+    PresentedDiffDocument shownDocument;
+
+    QWidget* header;
+    ElidedLabel* titleLabel;
+    QToolButton* settingsButton;
+    QMenu* menu;
+    QStackedWidget* stack;
+    ImageFilePreview* preview;
+    LoadingView* loading;
+    EmptyState* empty;
+    QPlainTextEdit* rawText;
+    UnifiedDiff* unified;
+    SplitDiff* split;
+};
+
+} // namespace tandril

@@ -1,0 +1,53 @@
+#include "ui/style/TextStyles.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+namespace tandril::TextStyles {
+namespace {
+
+qreal bodySize() {
+    return qMax(11, QFontInfo(QApplication::font()).pixelSize());
+}
+
+QFont sized(QFont font, qreal size, QFont::Weight weight) {
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+QFont system(qreal size, QFont::Weight weight) {
+    return sized(QApplication::font(), size, weight);
+}
+
+QFont monospaced(qreal size, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return sized(font, size, weight);
+}
+
+QFont body() {
+    return system(bodySize());
+}
+
+QFont callout() {
+    return system(bodySize() - 1);
+}
+
+QFont headline() {
+    return system(bodySize(), QFont::Bold);
+}
+
+QFont caption() {
+    return system(bodySize() - 2);
+}
+
+QFont caption2() {
+    return system(bodySize() - 3);
+}
+
+} // namespace tandril::TextStyles
