@@ -3,6 +3,7 @@
 #include "model/DiffPresentation.h"
 #include "platform/UserDefaults.h"
 #include "state/AppModel.h"
+#include "support/ModelFixture.h"
 
 #include <QTemporaryDir>
 
@@ -10,12 +11,12 @@
 
 namespace tandril {
 
-// A model over a sealed defaults store in a temporary folder, for views to observe.
+// A model over the sealed services of the state tests (defaults store in a temporary folder, desktop
+// fakes), for views to observe.
 struct ViewFixture {
-    QTemporaryDir folder;
-    std::shared_ptr<UserDefaults> defaults =
-        std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("defaults.ini")));
-    AppModel model{AppServices{defaults}};
+    test::SealedServices sealed;
+    std::shared_ptr<UserDefaults> defaults = sealed.services().defaults;
+    AppModel model{sealed.services()};
 };
 
 inline PresentedDiffLine diffLine(qint64 id, DiffLineKind kind, const QString& text,
