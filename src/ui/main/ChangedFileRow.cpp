@@ -1,5 +1,7 @@
 #include "ui/main/ChangedFileRow.h"
 
+#include "integrations/ExternalEditor.h"
+
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/main/ChangedFilesModel.h"
@@ -97,22 +99,22 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
     menu.addSeparator();
 
     menu.addAction(QObject::tr("Copy File Path"), &menu,
-                   [target, file] { PendingModelMembers::copyFilePath(*target, file); });
-    menu.addAction(QObject::tr("Copy Relative File Path"), &menu, [target, path = file.path] {
-        if (target->selectedRepository())
-            QApplication::clipboard()->setText(path);
-    });
+                   [target, file] { target->copyFilePath(file, false); });
+    menu.addAction(QObject::tr("Copy Relative File Path"), &menu,
+                   [target, file] { target->copyFilePath(file, true); });
     menu.addSeparator();
 
     const bool onDisk = isOnDisk(file);
-    menu.addAction(QObject::tr("Reveal in Finder"), &menu,
-                   [target, file] { PendingModelMembers::revealInFinder(*target, file); })
+    menu.addAction(QObject::tr("Reveal in Finder"), &menu, [target, file] { target->revealInFinder(file); })
         ->setEnabled(onDisk);
-    menu.addAction(QObject::tr("Open in %1").arg(PendingModelMembers::selectedEditorDisplayName(model)),
-                   &menu, [target, file] { PendingModelMembers::openFileInEditor(*target, file); })
+    menu.addAction(QObject::tr("Open in %1")
+                       .arg(ExternalEditor::selectedDisplayName(*model.services().defaults,
+                                                                *model.services().workspace,
+                                                                *model.services().bundle)),
+                   &menu, [target, file] { target->openFileInEditor(file); })
         ->setEnabled(onDisk);
     menu.addAction(QObject::tr("Open with Default Program"), &menu,
-                   [target, file] { PendingModelMembers::openWithDefaultApplication(*target, file); })
+                   [target, file] { target->openWithDefaultApplication(file); })
         ->setEnabled(onDisk);
 }
 

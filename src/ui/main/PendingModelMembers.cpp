@@ -24,16 +24,4 @@ void discardFiles(AppModel&, const QList<WorkingFile>&) {}
 
 void addToIgnoreFile(AppModel&, const QString&) {}
 
-void copyFilePath(AppModel&, const WorkingFile&) {}
-
-void revealInFinder(AppModel&, const WorkingFile&) {}
-
-void openFileInEditor(AppModel&, const WorkingFile&) {}
-
-void openWithDefaultApplication(AppModel&, const WorkingFile&) {}
-
-QString selectedEditorDisplayName(const AppModel&) {
-    return QStringLiteral("Editor");
-}
-
 } // namespace tandril::PendingModelMembers
