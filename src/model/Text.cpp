@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <cmath>
+
 namespace tandril {
 
 std::optional<QString> decodeUtf8(QByteArrayView bytes) {
@@ -48,6 +50,70 @@ std::optional<qint64> parseInteger(QStringView text) {
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+std::optional<double> parseDecimalNumber(QStringView text) {
+    const auto isDigit = [&](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    for (; isDigit(i); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        for (; isDigit(i); ++i)
+            ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (!isDigit(i))
+            return std::nullopt;
+        while (isDigit(i))
+            ++i;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    // Out of range ("1e999") is no number either.
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QDateTime> parseUnixTime(QStringView text) {
+    const std::optional<double> seconds = parseDecimalNumber(text);
+    // Milliseconds must fit a qint64.
+    if (!seconds || !(std::fabs(*seconds) < 9.0e15))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*seconds * 1000.0)), Qt::UTC);
+}
+
+qsizetype indexOfLineFeed(QStringView text, qsizetype from) {
+    for (qsizetype i = text.indexOf(u'\n', from); i >= 0; i = text.indexOf(u'\n', i + 1)) {
+        if (i == 0 || text[i - 1] != u'\r')
+            return i;
+    }
+    return -1;
+}
+
+QStringList listingLines(QStringView text) {
+    QStringList lines;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = indexOfLineFeed(text, start);
+        if (end < 0)
+            end = text.size();
+        if (end > start)
+            lines.append(text.sliced(start, end - start).toString());
+        start = end + 1;
+    }
+    return lines;
 }
 
 } // namespace tandril

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -21,5 +23,18 @@ QString uuidText(const QUuid& id);
 
 // Integer parsing where the whole text must be the number (optional sign, decimal digits).
 std::optional<qint64> parseInteger(QStringView text);
+// Floating-point parsing in the C locale where the whole text must be the number: an optional sign,
+// decimal digits with an optional fraction, an optional exponent. No white space, no "inf" or "nan".
+std::optional<double> parseDecimalNumber(QStringView text);
+// A point in time printed as seconds since 1 January 1970 UTC (parseDecimalNumber's form), in UTC;
+// no value when the text is no number or lies beyond what a QDateTime holds.
+std::optional<QDateTime> parseUnixTime(QStringView text);
+
+// The tool listings' line rule: a line feed ends a line only as a character of its own; after a carriage
+// return it belongs to the "\r\n" pair, which is one character. The index of the next such line feed at
+// or after from, or -1.
+qsizetype indexOfLineFeed(QStringView text, qsizetype from = 0);
+// A tool listing cut into lines at those line feeds, empty lines dropped, nothing trimmed.
+QStringList listingLines(QStringView text);
 
 } // namespace tandril

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/Repository.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tandril::GitBackend {
+
+// Commit identifier to the short names of the refs that point at it, in Git's listing order.
+using RefMap = QHash<QString, QStringList>;
+
+// The newest commits of all refs (stashes excepted), newest first in date order, at most limit of them;
+// empty while HEAD names no commit.
+QList<Changeset> loadHistory(const QString& path, int limit);
+
+// One record of the log, without its leading 0x1E: six fields separated by 0x1F, the last one the
+// "--name-only" file list:
+//   "<hash>\x1f" "Ann <ann@example.com>\x1f" "1767323045\x1f" "HEAD -> main\x1f" "Subject\n\nBody\n\x1f"
+//   "\n\na.txt\n"
+// index is the record's position in the log; the revision counts down from totalCount by it.
+std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, const RefMap& branches,
+                                        qint64 totalCount, const RefMap& tags);
+
+// The refs under prefix ("refs/heads" or "refs/tags") by the commit they point at; an annotated tag by the
+// commit it tags.
+RefMap refsByNode(const QString& prefix, const QString& path);
+
+} // namespace tandril::GitBackend

@@ -1,0 +1,79 @@
+#include "backends/WorkingFileDiff.h"
+
+#include "model/Failures.h"
+#include "model/Text.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace tandril {
+namespace {
+
+// The file's bytes when it is a regular file; a link's target when it is a link. Opening without
+// following links and without blocking means a link to /dev/zero or a FIFO cannot hang the read.
+std::optional<QByteArray> readContent(const QString& path) {
+    const QByteArray encoded = QFile::encodeName(path);
+    const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno != ELOOP)
+            return std::nullopt;
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(encoded.toStdString(), error);
+        if (error)
+            return std::nullopt;
+        return QByteArray::fromStdString(target.native());
+    }
+    QFile file;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+QString newFileDiff(const QString& path, const QString& repositoryPath) {
+    const std::optional<QByteArray> bytes = readContent(QDir(repositoryPath).filePath(path));
+    const std::optional<QString> decoded = bytes ? decodeUtf8(*bytes) : std::nullopt;
+    const QString content = decoded.value_or(QStringLiteral("Binary or unreadable file"));
+
+    QString diff = QStringLiteral("diff --git a/") + path + QStringLiteral(" b/") + path +
+                   QStringLiteral("\nnew file\n--- /dev/null\n+++ b/") + path + QLatin1Char('\n');
+    diff.reserve(diff.size() + content.size() + content.count(QLatin1Char('\n')) + 1);
+    diff += QLatin1Char('+');
+    for (const QChar character : content) {
+        diff += character;
+        if (character == QLatin1Char('\n'))
+            diff += QLatin1Char('+');
+    }
+    return diff;
+}
+
+QFuture<QString> runWorkingFileDiff(const WorkingFile& file, const QString& repositoryPath,
+                                    ToolDiff toolDiff) {
+    return CommandRunner::runTask<QString>([file, repositoryPath, toolDiff = std::move(toolDiff)](
+                                               const CommandRunner::CancellationCheck& isCancelled) {
+        if (isCancelled())
+            throw CancellationError();
+        if (file.state != FileState::untracked)
+            return toolDiff(isCancelled);
+        QString diff = newFileDiff(file.path, repositoryPath);
+        if (isCancelled())
+            throw CancellationError();
+        return diff;
+    });
+}
+
+} // namespace tandril

@@ -1,0 +1,369 @@
+#pragma once
+
+#include "model/DiffPresentation.h"
+#include "model/Repository.h"
+#include "model/SidebarLayout.h"
+#include "platform/UserDefaults.h"
+#include "state/AppServices.h"
+#include "state/BackgroundWork.h"
+#include "state/PresentedError.h"
+#include "state/TaskHandle.h"
+
+#include <QImage>
+#include <QLatin1String>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tandril {
+
+// The application's one state object. It lives on the main thread; the views read its properties,
+// follow their change signals and call its members. Every assignment to a published property emits that
+// property's signal and then changed(), even when the value is the same.
+//
+// Members are grouped by concern, one source file each: AppModel.cpp (properties, persistence),
+// AppModelOperations.cpp (the operation runner), AppModelRefresh.cpp, AppModelDiffs.cpp and
+// AppModelHistory.cpp.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(QList<tandril::Repository> repositories READ repositories WRITE setRepositories NOTIFY
+                   repositoriesChanged)
+    Q_PROPERTY(QMap<QString, QImage> repositoryIcons READ repositoryIcons WRITE setRepositoryIcons NOTIFY
+                   repositoryIconsChanged)
+    Q_PROPERTY(QList<tandril::RepositoryFolder> repositoryFolders READ repositoryFolders WRITE
+                   setRepositoryFolders NOTIFY repositoryFoldersChanged)
+    Q_PROPERTY(QList<tandril::RepositorySidebarItem> sidebarItems READ sidebarItems WRITE setSidebarItems
+                   NOTIFY sidebarItemsChanged)
+    Q_PROPERTY(std::optional<QUuid> selectedSidebarFolderID READ selectedSidebarFolderID WRITE
+                   setSelectedSidebarFolderID NOTIFY selectedSidebarFolderIDChanged)
+    Q_PROPERTY(std::optional<tandril::Repository> selectedRepository READ selectedRepository WRITE
+                   setSelectedRepository NOTIFY selectedRepositoryChanged)
+    Q_PROPERTY(QList<tandril::WorkingFile> files READ files WRITE setFiles NOTIFY filesChanged)
+    Q_PROPERTY(QList<tandril::Changeset> history READ history WRITE setHistory NOTIFY historyChanged)
+    Q_PROPERTY(QList<tandril::Bookmark> bookmarks READ bookmarks WRITE setBookmarks NOTIFY bookmarksChanged)
+    Q_PROPERTY(QString branch READ branch WRITE setBranch NOTIFY branchChanged)
+    Q_PROPERTY(std::optional<QString> activeBookmark READ activeBookmark WRITE setActiveBookmark NOTIFY
+                   activeBookmarkChanged)
+    Q_PROPERTY(
+        QMap<QString, QString> remotePaths READ remotePaths WRITE setRemotePaths NOTIFY remotePathsChanged)
+    Q_PROPERTY(QString defaultBranch READ defaultBranch WRITE setDefaultBranch NOTIFY defaultBranchChanged)
+    Q_PROPERTY(bool currentBranchIsPublished READ currentBranchIsPublished WRITE setCurrentBranchIsPublished
+                   NOTIFY currentBranchIsPublishedChanged)
+    Q_PROPERTY(std::optional<tandril::WorkingFile> selectedFile READ selectedFile WRITE setSelectedFile NOTIFY
+                   selectedFileChanged)
+    Q_PROPERTY(QSet<tandril::WorkingFile> selectedChangeFiles READ selectedChangeFiles WRITE
+                   assignSelectedChangeFiles NOTIFY selectedChangeFilesChanged)
+    Q_PROPERTY(std::optional<tandril::Changeset> selectedChangeset READ selectedChangeset WRITE
+                   setSelectedChangeset NOTIFY selectedChangesetChanged)
+    Q_PROPERTY(QList<tandril::WorkingFile> changesetFiles READ changesetFiles WRITE setChangesetFiles NOTIFY
+                   changesetFilesChanged)
+    Q_PROPERTY(std::optional<tandril::WorkingFile> selectedChangesetFile READ selectedChangesetFile WRITE
+                   setSelectedChangesetFile NOTIFY selectedChangesetFileChanged)
+    Q_PROPERTY(QSet<QString> selectedFilePaths READ selectedFilePaths WRITE setSelectedFilePaths NOTIFY
+                   selectedFilePathsChanged)
+    Q_PROPERTY(tandril::PresentedDiffDocument diff READ diff WRITE setDiff NOTIFY diffChanged)
+    Q_PROPERTY(
+        std::optional<QImage> previewImage READ previewImage WRITE setPreviewImage NOTIFY previewImageChanged)
+    Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff WRITE setIsLoadingDiff NOTIFY isLoadingDiffChanged)
+    Q_PROPERTY(bool showDiffLoadingIndicator READ showDiffLoadingIndicator WRITE setShowDiffLoadingIndicator
+                   NOTIFY showDiffLoadingIndicatorChanged)
+    Q_PROPERTY(tandril::WorkspaceTab tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString commitSummary READ commitSummary WRITE setCommitSummary NOTIFY commitSummaryChanged)
+    Q_PROPERTY(QString commitDescription READ commitDescription WRITE setCommitDescription NOTIFY
+                   commitDescriptionChanged)
+    Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(bool isSwitchingRepository READ isSwitchingRepository WRITE setIsSwitchingRepository NOTIFY
+                   isSwitchingRepositoryChanged)
+    Q_PROPERTY(QString activity READ activity WRITE setActivity NOTIFY activityChanged)
+    Q_PROPERTY(std::optional<tandril::PresentedError> presentedError READ presentedError WRITE
+                   setPresentedError NOTIFY presentedErrorChanged)
+    Q_PROPERTY(bool showCloneSheet READ showCloneSheet WRITE setShowCloneSheet NOTIFY showCloneSheetChanged)
+    Q_PROPERTY(bool showBookmarkSheet READ showBookmarkSheet WRITE setShowBookmarkSheet NOTIFY
+                   showBookmarkSheetChanged)
+    Q_PROPERTY(
+        bool showRemoteSheet READ showRemoteSheet WRITE setShowRemoteSheet NOTIFY showRemoteSheetChanged)
+    Q_PROPERTY(bool showAboutSheet READ showAboutSheet WRITE setShowAboutSheet NOTIFY showAboutSheetChanged)
+    Q_PROPERTY(
+        QString commitUsername READ commitUsername WRITE setCommitUsername NOTIFY commitUsernameChanged)
+
+public:
+    explicit AppModel(AppServices services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    const AppServices& services() const { return platform; }
+
+    // Published properties, in declaration order.
+    const QList<Repository>& repositories() const { return repositoriesValue; }
+    const QMap<QString, QImage>& repositoryIcons() const { return repositoryIconsValue; }
+    const QList<RepositoryFolder>& repositoryFolders() const { return repositoryFoldersValue; }
+    const QList<RepositorySidebarItem>& sidebarItems() const { return sidebarItemsValue; }
+    const std::optional<QUuid>& selectedSidebarFolderID() const { return selectedSidebarFolderIDValue; }
+    const std::optional<Repository>& selectedRepository() const { return selectedRepositoryValue; }
+    const QList<WorkingFile>& files() const { return filesValue; }
+    const QList<Changeset>& history() const { return historyValue; }
+    const QList<Bookmark>& bookmarks() const { return bookmarksValue; }
+    const QString& branch() const { return branchValue; }
+    const std::optional<QString>& activeBookmark() const { return activeBookmarkValue; }
+    const QMap<QString, QString>& remotePaths() const { return remotePathsValue; }
+    const QString& defaultBranch() const { return defaultBranchValue; }
+    bool currentBranchIsPublished() const { return currentBranchIsPublishedValue; }
+    const std::optional<WorkingFile>& selectedFile() const { return selectedFileValue; }
+    const QSet<WorkingFile>& selectedChangeFiles() const { return selectedChangeFilesValue; }
+    const std::optional<Changeset>& selectedChangeset() const { return selectedChangesetValue; }
+    const QList<WorkingFile>& changesetFiles() const { return changesetFilesValue; }
+    const std::optional<WorkingFile>& selectedChangesetFile() const { return selectedChangesetFileValue; }
+    const QSet<QString>& selectedFilePaths() const { return selectedFilePathsValue; }
+    const PresentedDiffDocument& diff() const { return diffValue; }
+    const std::optional<QImage>& previewImage() const { return previewImageValue; }
+    bool isLoadingDiff() const { return isLoadingDiffValue; }
+    bool showDiffLoadingIndicator() const { return showDiffLoadingIndicatorValue; }
+    WorkspaceTab tab() const { return tabValue; }
+    const QString& commitSummary() const { return commitSummaryValue; }
+    const QString& commitDescription() const { return commitDescriptionValue; }
+    bool isBusy() const { return isBusyValue; }
+    bool isSwitchingRepository() const { return isSwitchingRepositoryValue; }
+    const QString& activity() const { return activityValue; }
+    const std::optional<PresentedError>& presentedError() const { return presentedErrorValue; }
+    bool showCloneSheet() const { return showCloneSheetValue; }
+    bool showBookmarkSheet() const { return showBookmarkSheetValue; }
+    bool showRemoteSheet() const { return showRemoteSheetValue; }
+    bool showAboutSheet() const { return showAboutSheetValue; }
+    const QString& commitUsername() const { return commitUsernameValue; }
+
+    void setRepositories(QList<Repository> value);
+    void setRepositoryIcons(QMap<QString, QImage> value);
+    void setRepositoryFolders(QList<RepositoryFolder> value);
+    void setSidebarItems(QList<RepositorySidebarItem> value);
+    void setSelectedSidebarFolderID(std::optional<QUuid> value);
+    void setSelectedRepository(std::optional<Repository> value);
+    void setFiles(QList<WorkingFile> value);
+    void setHistory(QList<Changeset> value);
+    void setBookmarks(QList<Bookmark> value);
+    void setBranch(QString value);
+    void setActiveBookmark(std::optional<QString> value);
+    void setRemotePaths(QMap<QString, QString> value);
+    void setDefaultBranch(QString value);
+    void setCurrentBranchIsPublished(bool value);
+    void setSelectedFile(std::optional<WorkingFile> value);
+    // The plain assignment; setSelectedChangeFiles is the list's selection with its consequences.
+    void assignSelectedChangeFiles(QSet<WorkingFile> value);
+    void setSelectedChangeset(std::optional<Changeset> value);
+    void setChangesetFiles(QList<WorkingFile> value);
+    void setSelectedChangesetFile(std::optional<WorkingFile> value);
+    void setSelectedFilePaths(QSet<QString> value);
+    void setDiff(PresentedDiffDocument value);
+    void setPreviewImage(std::optional<QImage> value);
+    void setIsLoadingDiff(bool value);
+    void setShowDiffLoadingIndicator(bool value);
+    void setTab(WorkspaceTab value);
+    void setCommitSummary(QString value);
+    void setCommitDescription(QString value);
+    void setIsBusy(bool value);
+    void setIsSwitchingRepository(bool value);
+    void setActivity(QString value);
+    void setPresentedError(std::optional<PresentedError> value);
+    void setShowCloneSheet(bool value);
+    void setShowBookmarkSheet(bool value);
+    void setShowRemoteSheet(bool value);
+    void setShowAboutSheet(bool value);
+    // Stores the name at once (commitUsernameDidSet).
+    void setCommitUsername(QString value);
+
+    // Plain stored properties.
+    static constexpr QLatin1String defaultsKey{"repositories.v1"};
+    static constexpr QLatin1String sidebarLayoutKey{"repositorySidebarLayout.v1"};
+    static constexpr QLatin1String lastRepositoryKey{"lastSelectedRepository.v1"};
+    static constexpr QLatin1String selectedFilesByRepositoryKey{"selectedFilesByRepository.v1"};
+    static constexpr QLatin1String repositoryIconFilesKey{"repositoryIconFiles.v1"};
+    static constexpr QLatin1String commitUsernameKey{"commitUsername.v1"};
+
+    QMap<QString, QString> repositoryIconFiles;
+    std::shared_ptr<TaskHandle> workingDiffTask;
+    std::shared_ptr<TaskHandle> pendingDiffSelectionTask;
+    std::shared_ptr<TaskHandle> diffLoadingIndicatorTask;
+
+    // Persistence.
+    void commitUsernameDidSet();
+    void saveRepositories();
+    void saveLastSelectedRepository();
+    std::optional<QString> rememberedSelectedFile(const Repository& repository) const;
+    void rememberSelectedFile(const WorkingFile& file, const Repository& repository);
+
+    // The operation runner. Returns at once; the work runs on the project pool and receives copies of
+    // what it needs, the steps run on the main thread. onFailure runs before the error is presented.
+    template <typename Work, typename Success>
+    void performOperation(const QString& title, bool showsBusy, Work work, Success onSuccess,
+                          std::function<void()> onFailure = emptyAction());
+    // The success step of operations whose only follow-up is a refresh.
+    std::function<void(Nothing)> refreshAfterOperation();
+    static std::function<void()> emptyAction();
+
+    // Refresh.
+    void refresh();
+    static RepositorySnapshot refreshWork(const QString& repositoryPath, RepositoryKind kind);
+    void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
+    void refreshFailed(const Repository& repository);
+    // The folder's name of a repository path, as the refresh title shows it.
+    static QString folderName(const QString& path);
+
+    // Working-copy diffs.
+    void selectFile(const WorkingFile& file);
+    void setSelectedChangeFiles(const QSet<WorkingFile>& selection);
+    void reloadWorkingFileSelection();
+    void scheduleFileSelection(const WorkingFile& file);
+    void startDiffLoading();
+    void finishDiffLoading();
+    void applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file);
+    static bool isImageFile(const QString& path);
+    // An empty diff reads "No textual diff is available for this file.".
+    static QString textOrNoDiffNotice(const QString& diffText);
+
+    // History.
+    void selectChangeset(const Changeset& changeset);
+    static QList<WorkingFile> loadChangesetFiles(const Changeset& changeset, const QString& repositoryPath,
+                                                 RepositoryKind kind);
+    void applyChangesetFiles(const QList<WorkingFile>& files, const Repository& repository,
+                             const Changeset& changeset);
+    void selectChangesetFile(const WorkingFile& file, const Changeset& changeset);
+    static QByteArray loadChangesetFileContents(const WorkingFile& file, const Changeset& changeset,
+                                                const QString& repositoryPath, RepositoryKind kind);
+    void applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
+                                    const Changeset& changeset, const WorkingFile& file);
+    static PresentedDiffDocument loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
+                                                       const QString& repositoryPath, RepositoryKind kind);
+    void applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,
+                                const Changeset& changeset, const WorkingFile& file);
+
+Q_SIGNALS:
+    // The observable object's notification: after any published property was assigned.
+    void changed();
+
+    void repositoriesChanged();
+    void repositoryIconsChanged();
+    void repositoryFoldersChanged();
+    void sidebarItemsChanged();
+    void selectedSidebarFolderIDChanged();
+    void selectedRepositoryChanged();
+    void filesChanged();
+    void historyChanged();
+    void bookmarksChanged();
+    void branchChanged();
+    void activeBookmarkChanged();
+    void remotePathsChanged();
+    void defaultBranchChanged();
+    void currentBranchIsPublishedChanged();
+    void selectedFileChanged();
+    void selectedChangeFilesChanged();
+    void selectedChangesetChanged();
+    void changesetFilesChanged();
+    void selectedChangesetFileChanged();
+    void selectedFilePathsChanged();
+    void diffChanged();
+    void previewImageChanged();
+    void isLoadingDiffChanged();
+    void showDiffLoadingIndicatorChanged();
+    void tabChanged();
+    void commitSummaryChanged();
+    void commitDescriptionChanged();
+    void isBusyChanged();
+    void isSwitchingRepositoryChanged();
+    void activityChanged();
+    void presentedErrorChanged();
+    void showCloneSheetChanged();
+    void showBookmarkSheetChanged();
+    void showRemoteSheetChanged();
+    void showAboutSheetChanged();
+    void commitUsernameChanged();
+
+private:
+    template <typename T>
+    void assign(T& field, T value, void (AppModel::*signal)());
+
+    // The runner's fixed steps, around the generic part.
+    void beginOperation(const QString& title, bool showsBusy);
+    void endOperation(bool showsBusy);
+    void presentFailure(const QString& title, const FailureReport& failure);
+
+    // Whether the selection is still the repository a load was started for (path and kind).
+    bool isSelected(const Repository& repository) const;
+    void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
+                             const Repository& repository);
+    void failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure);
+    void showIndicatorAfterDelay();
+    void loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file);
+    void clearWorkingFilePane();
+    // Shows bytes as the preview image, or the text that says they are no image.
+    void showPreview(const QByteArray& bytes);
+
+    AppServices platform;
+
+    QList<Repository> repositoriesValue;
+    QMap<QString, QImage> repositoryIconsValue;
+    QList<RepositoryFolder> repositoryFoldersValue;
+    QList<RepositorySidebarItem> sidebarItemsValue;
+    std::optional<QUuid> selectedSidebarFolderIDValue;
+    std::optional<Repository> selectedRepositoryValue;
+    QList<WorkingFile> filesValue;
+    QList<Changeset> historyValue;
+    QList<Bookmark> bookmarksValue;
+    QString branchValue;
+    std::optional<QString> activeBookmarkValue;
+    QMap<QString, QString> remotePathsValue;
+    QString defaultBranchValue;
+    bool currentBranchIsPublishedValue;
+    std::optional<WorkingFile> selectedFileValue;
+    QSet<WorkingFile> selectedChangeFilesValue;
+    std::optional<Changeset> selectedChangesetValue;
+    QList<WorkingFile> changesetFilesValue;
+    std::optional<WorkingFile> selectedChangesetFileValue;
+    QSet<QString> selectedFilePathsValue;
+    PresentedDiffDocument diffValue;
+    std::optional<QImage> previewImageValue;
+    bool isLoadingDiffValue;
+    bool showDiffLoadingIndicatorValue;
+    WorkspaceTab tabValue;
+    QString commitSummaryValue;
+    QString commitDescriptionValue;
+    bool isBusyValue;
+    bool isSwitchingRepositoryValue;
+    QString activityValue;
+    std::optional<PresentedError> presentedErrorValue;
+    bool showCloneSheetValue;
+    bool showBookmarkSheetValue;
+    bool showRemoteSheetValue;
+    bool showAboutSheetValue;
+    QString commitUsernameValue;
+};
+
+template <typename Work, typename Success>
+void AppModel::performOperation(const QString& title, bool showsBusy, Work work, Success onSuccess,
+                                std::function<void()> onFailure) {
+    using Result = WorkResult<Work>;
+    beginOperation(title, showsBusy);
+    // The work starts on the next turn of the main thread, after this call has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, title, showsBusy, work = std::move(work), onSuccess = std::move(onSuccess),
+         onFailure = std::move(onFailure)]() mutable {
+            runInBackground(std::move(work))
+                .then(this, [this, title, showsBusy, onSuccess, onFailure](Attempt<Result> outcome) mutable {
+                    endOperation(showsBusy);
+                    if (outcome.succeeded()) {
+                        onSuccess(std::move(*outcome.value));
+                        return;
+                    }
+                    onFailure();
+                    presentFailure(title, outcome.failure());
+                });
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace tandril

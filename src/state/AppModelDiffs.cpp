@@ -1,0 +1,237 @@
+#include "state/AppModel.h"
+
+#include "backends/GitBackend.h"
+#include "backends/MercurialBackend.h"
+#include "model/Failures.h"
+#include "platform/FileTypes.h"
+#include "state/PendingBackends.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace tandril {
+namespace {
+
+QFuture<QString> workingFileDiff(const WorkingFile& file, const Repository& repository) {
+    if (repository.kind == RepositoryKind::git)
+        return GitBackend::workingFileDiff(file, repository.path);
+    return MercurialBackend::workingFileDiff(file, repository.path);
+}
+
+QByteArray readFileBytes(const QString& location) {
+    QFile file(location);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(file.errorString());
+    return file.readAll();
+}
+
+} // namespace
+
+QString AppModel::textOrNoDiffNotice(const QString& diffText) {
+    return diffText.isEmpty() ? QStringLiteral("No textual diff is available for this file.") : diffText;
+}
+
+bool AppModel::isImageFile(const QString& path) {
+    return FileTypes::isImageExtension(FileTypes::pathExtension(path));
+}
+
+void AppModel::selectFile(const WorkingFile& file) {
+    if (!selectedRepositoryValue)
+        return;
+    const Repository repository = *selectedRepositoryValue;
+    if (workingDiffTask)
+        workingDiffTask->cancel();
+    setSelectedFile(file);
+    rememberSelectedFile(file, repository);
+    setPreviewImage(std::nullopt);
+
+    if (isImageFile(file.path) && file.state != FileState::removed && file.state != FileState::missing) {
+        finishDiffLoading();
+        setDiff(PresentedDiffDocument::empty());
+        const QString location = QDir(repository.path).filePath(file.path);
+        const QPointer<AppModel> model(this);
+        performOperation(
+            QStringLiteral("Loading icon preview"), false, [location] { return readFileBytes(location); },
+            [model, repository, file](const QByteArray& bytes) {
+                if (model)
+                    model->applyImagePreview(bytes, repository, file);
+            });
+        return;
+    }
+
+    startDiffLoading();
+    auto task = std::make_shared<TaskHandle>();
+    workingDiffTask = task;
+    // Started on the next turn, as a new task would be: several selections within one turn start one
+    // child process.
+    QMetaObject::invokeMethod(
+        this,
+        [this, task, file, repository] {
+            if (!task->isCancelled())
+                loadWorkingFileDiff(task, file, repository);
+        },
+        Qt::QueuedConnection);
+}
+
+void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
+                                   const Repository& repository) {
+    QFuture<QString> text;
+    try {
+        text = workingFileDiff(file, repository);
+    } catch (...) {
+        failWorkingFileDiff(task, describeFailure(std::current_exception()));
+        return;
+    }
+    task->await(QFuture<void>(text));
+    text.then(this, [this, task, file, repository](QFuture<QString> finished) {
+        if (task->isCancelled())
+            return;
+        QString diffText;
+        try {
+            diffText = finished.result();
+        } catch (...) {
+            failWorkingFileDiff(task, describeFailure(std::current_exception()));
+            return;
+        }
+        diffText = textOrNoDiffNotice(diffText);
+        // A build that has begun runs to its end even when the load is cancelled meanwhile.
+        auto build = runInBackground([cancelled = task->cancellation(), diffText] {
+            if (cancelled->load())
+                throw CancellationError();
+            return PresentedDiffDocument(diffText);
+        });
+        task->await(QFuture<void>(build));
+        build.then(this, [this, task, file, repository](Attempt<PresentedDiffDocument> document) {
+            if (task->isCancelled())
+                return;
+            if (!document.succeeded()) {
+                failWorkingFileDiff(task, document.failure());
+                return;
+            }
+            // Whoever changed the selection has set the loading flags; they are left alone.
+            if (!isSelected(repository) || selectedFileValue != file)
+                return;
+            setDiff(std::move(*document.value));
+            finishDiffLoading();
+        });
+    });
+}
+
+void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure) {
+    if (failure.cancelled || task->isCancelled())
+        return;
+    finishDiffLoading();
+    setPresentedError(PresentedError::make(QStringLiteral("Loading diff"), failure.message));
+}
+
+void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repository,
+                                 const WorkingFile& file) {
+    if (!isSelected(repository) || selectedFileValue != file)
+        return;
+    showPreview(bytes);
+}
+
+void AppModel::showPreview(const QByteArray& bytes) {
+    const QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        setDiff(PresentedDiffDocument(QStringLiteral("This image file could not be previewed.")));
+    else
+        setPreviewImage(image);
+}
+
+void AppModel::startDiffLoading() {
+    setIsLoadingDiff(true);
+    setShowDiffLoadingIndicator(false);
+    if (diffLoadingIndicatorTask)
+        diffLoadingIndicatorTask->cancel();
+    diffLoadingIndicatorTask = std::make_shared<TaskHandle>();
+    diffLoadingIndicatorTask->sleep(500, this, [this] { showIndicatorAfterDelay(); });
+}
+
+void AppModel::showIndicatorAfterDelay() {
+    if (isLoadingDiffValue)
+        setShowDiffLoadingIndicator(true);
+}
+
+void AppModel::finishDiffLoading() {
+    if (diffLoadingIndicatorTask)
+        diffLoadingIndicatorTask->cancel();
+    diffLoadingIndicatorTask.reset();
+    setIsLoadingDiff(false);
+    setShowDiffLoadingIndicator(false);
+}
+
+void AppModel::setSelectedChangeFiles(const QSet<WorkingFile>& selection) {
+    const QSet<WorkingFile> added = selection - selectedChangeFilesValue;
+    assignSelectedChangeFiles(selection);
+    if (selection.isEmpty()) {
+        if (pendingDiffSelectionTask)
+            pendingDiffSelectionTask->cancel();
+        clearWorkingFilePane();
+        return;
+    }
+    // A growing selection shows the added file that comes first in the list; a shrinking one keeps the
+    // shown file while it stays selected, else shows the first selected file in list order.
+    for (const WorkingFile& file : filesValue) {
+        if (added.contains(file)) {
+            scheduleFileSelection(file);
+            return;
+        }
+    }
+    if (selectedFileValue && selection.contains(*selectedFileValue))
+        return;
+    for (const WorkingFile& file : filesValue) {
+        if (selection.contains(file)) {
+            scheduleFileSelection(file);
+            return;
+        }
+    }
+}
+
+void AppModel::clearWorkingFilePane() {
+    if (workingDiffTask)
+        workingDiffTask->cancel();
+    setSelectedFile(std::nullopt);
+    setPreviewImage(std::nullopt);
+    setDiff(PresentedDiffDocument::empty());
+    finishDiffLoading();
+}
+
+void AppModel::reloadWorkingFileSelection() {
+    if (selectedFileValue) {
+        const QString path = selectedFileValue->path;
+        for (const WorkingFile& file : filesValue) {
+            if (file.path == path) {
+                selectFile(file);
+                return;
+            }
+        }
+    }
+    if (filesValue.isEmpty()) {
+        if (pendingDiffSelectionTask)
+            pendingDiffSelectionTask->cancel();
+        clearWorkingFilePane();
+        return;
+    }
+    selectFile(filesValue.first());
+}
+
+void AppModel::scheduleFileSelection(const WorkingFile& file) {
+    if (pendingDiffSelectionTask)
+        pendingDiffSelectionTask->cancel();
+    auto task = std::make_shared<TaskHandle>();
+    pendingDiffSelectionTask = task;
+    // One yield of the main thread: several selection changes within one turn load one file only.
+    QMetaObject::invokeMethod(
+        this, [this, task, file] { loadPendingSelection(task, file); }, Qt::QueuedConnection);
+}
+
+void AppModel::loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file) {
+    if (task->isCancelled())
+        return;
+    if (selectedChangeFilesValue.contains(file))
+        selectFile(file);
+}
+
+} // namespace tandril

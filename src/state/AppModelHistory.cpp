@@ -1,0 +1,123 @@
+#include "state/AppModel.h"
+
+#include "backends/GitBackend.h"
+#include "backends/MercurialBackend.h"
+#include "state/PendingBackends.h"
+
+#include <QPointer>
+
+namespace tandril {
+
+void AppModel::selectChangeset(const Changeset& entry) {
+    if (!selectedRepositoryValue)
+        return;
+    const Repository repository = *selectedRepositoryValue;
+    const Changeset changeset = entry;
+    if (workingDiffTask)
+        workingDiffTask->cancel();
+    if (pendingDiffSelectionTask)
+        pendingDiffSelectionTask->cancel();
+    finishDiffLoading();
+
+    setSelectedChangeset(changeset);
+    setChangesetFiles({});
+    setSelectedChangesetFile(std::nullopt);
+    setPreviewImage(std::nullopt);
+    setDiff(PresentedDiffDocument::empty());
+
+    const QPointer<AppModel> model(this);
+    performOperation(
+        repository.kind == RepositoryKind::git ? QStringLiteral("Loading commit files")
+                                               : QStringLiteral("Loading changeset files"),
+        false,
+        [changeset, repository] { return loadChangesetFiles(changeset, repository.path, repository.kind); },
+        [model, repository, changeset](const QList<WorkingFile>& files) {
+            if (model)
+                model->applyChangesetFiles(files, repository, changeset);
+        });
+}
+
+QList<WorkingFile> AppModel::loadChangesetFiles(const Changeset& changeset, const QString& repositoryPath,
+                                                RepositoryKind kind) {
+    if (kind == RepositoryKind::git)
+        return GitBackend::changesetFiles(changeset, repositoryPath);
+    return MercurialBackend::changesetFiles(changeset, repositoryPath);
+}
+
+void AppModel::applyChangesetFiles(const QList<WorkingFile>& files, const Repository& repository,
+                                   const Changeset& changeset) {
+    if (!isSelected(repository) || selectedChangesetValue != changeset)
+        return;
+    setChangesetFiles(files);
+    setSelectedChangesetFile(files.isEmpty() ? std::nullopt : std::optional<WorkingFile>(files.first()));
+    if (files.isEmpty()) {
+        setDiff(PresentedDiffDocument(repository.kind == RepositoryKind::git
+                                          ? QStringLiteral("This commit has no changed files.")
+                                          : QStringLiteral("This changeset has no changed files.")));
+        return;
+    }
+    selectChangesetFile(files.first(), changeset);
+}
+
+void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& changeset) {
+    if (!selectedRepositoryValue)
+        return;
+    const Repository repository = *selectedRepositoryValue;
+    setSelectedChangesetFile(file);
+    setPreviewImage(std::nullopt);
+
+    const QPointer<AppModel> model(this);
+    if (isImageFile(file.path)) {
+        setDiff(PresentedDiffDocument::empty());
+        performOperation(
+            QStringLiteral("Loading icon preview"), false,
+            [file, changeset, repository] {
+                return loadChangesetFileContents(file, changeset, repository.path, repository.kind);
+            },
+            [model, repository, changeset, file](const QByteArray& bytes) {
+                if (model)
+                    model->applyChangesetImagePreview(bytes, repository, changeset, file);
+            });
+        return;
+    }
+    performOperation(
+        QStringLiteral("Loading file diff"), false,
+        [file, changeset, repository] {
+            return loadChangesetFileDiff(changeset, file, repository.path, repository.kind);
+        },
+        [model, repository, changeset, file](const PresentedDiffDocument& document) {
+            if (model)
+                model->applyChangesetFileDiff(document, repository, changeset, file);
+        });
+}
+
+QByteArray AppModel::loadChangesetFileContents(const WorkingFile& file, const Changeset& changeset,
+                                               const QString& repositoryPath, RepositoryKind kind) {
+    if (kind == RepositoryKind::git)
+        return GitBackend::fileContents(file, changeset, repositoryPath);
+    return MercurialBackend::fileContents(file, changeset, repositoryPath);
+}
+
+PresentedDiffDocument AppModel::loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
+                                                      const QString& repositoryPath, RepositoryKind kind) {
+    const QString text = kind == RepositoryKind::git
+                             ? GitBackend::changesetFileDiff(changeset, file, repositoryPath)
+                             : MercurialBackend::changesetFileDiff(changeset, file, repositoryPath);
+    return PresentedDiffDocument(textOrNoDiffNotice(text));
+}
+
+void AppModel::applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
+                                          const Changeset& changeset, const WorkingFile& file) {
+    if (!isSelected(repository) || selectedChangesetValue != changeset || selectedChangesetFileValue != file)
+        return;
+    showPreview(bytes);
+}
+
+void AppModel::applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,
+                                      const Changeset& changeset, const WorkingFile& file) {
+    if (!isSelected(repository) || selectedChangesetValue != changeset || selectedChangesetFileValue != file)
+        return;
+    setDiff(document);
+}
+
+} // namespace tandril

@@ -1,0 +1,124 @@
+#include "state/AppModel.h"
+
+#include "backends/GitBackend.h"
+#include "backends/MercurialBackend.h"
+#include "state/PendingBackends.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace tandril {
+
+QString AppModel::folderName(const QString& path) {
+    const QString clean = QDir::cleanPath(path);
+    const QString name = QFileInfo(clean).fileName();
+    return name.isEmpty() ? clean : name;
+}
+
+void AppModel::refresh() {
+    if (!selectedRepositoryValue)
+        return;
+    const Repository repository = *selectedRepositoryValue;
+    const QPointer<AppModel> model(this);
+    performOperation(
+        QStringLiteral("Refreshing ") + folderName(repository.path), true,
+        [repository] { return refreshWork(repository.path, repository.kind); },
+        [model, repository](const RepositorySnapshot& snapshot) {
+            if (model)
+                model->applySnapshot(snapshot, repository);
+        },
+        [model, repository] {
+            if (model)
+                model->refreshFailed(repository);
+        });
+}
+
+RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind) {
+    if (kind == RepositoryKind::git)
+        return GitBackend::loadSnapshot(repositoryPath);
+    return MercurialBackend::loadSnapshot(repositoryPath);
+}
+
+void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository) {
+    if (!isSelected(repository))
+        return;
+    setIsSwitchingRepository(false);
+
+    setFiles(snapshot.files);
+    setHistory(snapshot.history);
+    setBookmarks(snapshot.bookmarks);
+    setBranch(snapshot.branch);
+    setActiveBookmark(snapshot.activeBookmark);
+    setRemotePaths(snapshot.paths);
+    setDefaultBranch(snapshot.defaultBranch);
+    setCurrentBranchIsPublished(snapshot.currentBranchIsPublished);
+
+    QSet<QString> changedPaths;
+    for (const WorkingFile& file : filesValue)
+        changedPaths.insert(file.path);
+    // Every changed file is ticked when none of the ticked ones is left: after a switch, on first load,
+    // and after a commit of everything ticked.
+    QSet<QString> ticked = selectedFilePathsValue & changedPaths;
+    setSelectedFilePaths(ticked.isEmpty() ? changedPaths : ticked);
+
+    QSet<QString> listedPaths;
+    for (const WorkingFile& file : selectedChangeFilesValue)
+        listedPaths.insert(file.path);
+    QSet<WorkingFile> listed;
+    for (const WorkingFile& file : filesValue) {
+        if (listedPaths.contains(file.path))
+            listed.insert(file);
+    }
+    assignSelectedChangeFiles(listed);
+
+    // The remembered file counts only when nothing was selected; a selected file that is still changed
+    // stays selected.
+    const std::optional<QString> target = selectedFileValue ? std::optional<QString>(selectedFileValue->path)
+                                                            : rememberedSelectedFile(repository);
+    const auto match = std::find_if(filesValue.cbegin(), filesValue.cend(),
+                                    [&](const WorkingFile& file) { return target && file.path == *target; });
+    if (match != filesValue.cend()) {
+        const WorkingFile entry = *match;
+        setSelectedFile(entry);
+        if (selectedChangeFilesValue.isEmpty())
+            assignSelectedChangeFiles({entry});
+        if (tabValue == WorkspaceTab::changes)
+            selectFile(entry);
+    } else {
+        const std::optional<WorkingFile> first =
+            filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
+        setSelectedFile(first);
+        if (tabValue == WorkspaceTab::changes) {
+            if (first) {
+                if (selectedChangeFilesValue.isEmpty())
+                    assignSelectedChangeFiles({*first});
+                selectFile(*first);
+            } else {
+                setDiff(PresentedDiffDocument::empty());
+            }
+        }
+    }
+
+    std::optional<Changeset> entry;
+    if (selectedChangesetValue) {
+        const QString node = selectedChangesetValue->node;
+        const auto same = std::find_if(historyValue.cbegin(), historyValue.cend(),
+                                       [&](const Changeset& changeset) { return changeset.node == node; });
+        if (same != historyValue.cend())
+            entry = *same;
+    }
+    if (!entry && !historyValue.isEmpty())
+        entry = historyValue.first();
+    setSelectedChangeset(entry);
+
+    if (tabValue == WorkspaceTab::history && selectedChangesetValue)
+        selectChangeset(*selectedChangesetValue);
+}
+
+void AppModel::refreshFailed(const Repository& repository) {
+    if (isSelected(repository))
+        setIsSwitchingRepository(false);
+}
+
+} // namespace tandril

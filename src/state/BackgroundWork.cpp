@@ -1,0 +1,38 @@
+#include "state/BackgroundWork.h"
+
+#include "model/Failures.h"
+
+#include <QException>
+
+namespace tandril {
+
+QThreadPool& workPool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(64);
+        return created;
+    }();
+    return *pool;
+}
+
+FailureReport describeFailure(std::exception_ptr error) {
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancellationError&) {
+        return {true, {}};
+    } catch (const QUnhandledException& wrapped) {
+        if (wrapped.exception())
+            return describeFailure(wrapped.exception());
+        return {false, QStringLiteral("An unknown error occurred.")};
+    } catch (const Failure& failure) {
+        return {false, failure.description()};
+    } catch (const std::exception& other) {
+        return {false, QString::fromLocal8Bit(other.what())};
+    } catch (...) {
+        return {false, QStringLiteral("An unknown error occurred.")};
+    }
+}
+
+} // namespace tandril
