@@ -3,9 +3,6 @@
 #include "model/Failures.h"
 
 namespace tandril::MercurialBackend {
-RepositorySnapshot loadSnapshot(const QString&) {
-    throw MercurialFailure::notInstalled();
-}
 QFuture<QString> workingFileDiff(const WorkingFile&, const QString&) {
     throw MercurialFailure::notInstalled();
 }
@@ -19,18 +16,3 @@ QString changesetFileDiff(const Changeset&, const WorkingFile&, const QString&) 
     throw MercurialFailure::notInstalled();
 }
 } // namespace tandril::MercurialBackend
-
-namespace tandril::GitBackend {
-QFuture<QString> workingFileDiff(const WorkingFile&, const QString&) {
-    throw GitFailure::notInstalled();
-}
-QList<WorkingFile> changesetFiles(const Changeset&, const QString&) {
-    throw GitFailure::notInstalled();
-}
-QByteArray fileContents(const WorkingFile&, const Changeset&, const QString&) {
-    throw GitFailure::notInstalled();
-}
-QString changesetFileDiff(const Changeset&, const WorkingFile&, const QString&) {
-    throw GitFailure::notInstalled();
-}
-} // namespace tandril::GitBackend

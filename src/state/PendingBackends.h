@@ -7,16 +7,8 @@
 #include <QFuture>
 
 namespace tandril::MercurialBackend {
-RepositorySnapshot loadSnapshot(const QString& path);
 QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath);
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath);
 QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, const QString& repositoryPath);
 QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file, const QString& repositoryPath);
 } // namespace tandril::MercurialBackend
-
-namespace tandril::GitBackend {
-QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath);
-QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath);
-QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, const QString& repositoryPath);
-QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file, const QString& repositoryPath);
-} // namespace tandril::GitBackend
