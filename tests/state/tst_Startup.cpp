@@ -1,7 +1,9 @@
+#include "integrations/ExternalEditor.h"
 #include "state/AppModel.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +18,7 @@ private Q_SLOTS:
     void vanishedRepositoryIsNotListedButStaysStored();
     void staleLastSelectionFallsToTheFirstInSidebarOrder();
     void rememberedSelectionIsRefreshed();
+    void olderEditorSettingIsMigrated();
 };
 
 void StartupTest::nothingStored() {
@@ -98,6 +101,20 @@ void StartupTest::rememberedSelectionIsRefreshed() {
     QVERIFY(test::waitUntilIdle(*model));
     QCOMPARE(model->files().size(), 1);
     QVERIFY(!model->presentedError());
+}
+
+void StartupTest::olderEditorSettingIsMigrated() {
+    QTemporaryDir folder;
+    const QString editor = folder.filePath(QStringLiteral("my-editor"));
+    QFile file(editor);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    test::ScriptedServices services;
+    services.defaults().setString(ExternalEditor::legacyKey, editor);
+    const auto model = services.makeModel();
+    QVERIFY(services.defaults().string(ExternalEditor::selectionKey));
+    QCOMPARE(services.defaults().string(ExternalEditor::pathKey), std::optional(editor));
+    QCOMPARE(services.defaults().string(ExternalEditor::legacyKey), std::optional(editor));
 }
 
 QTEST_GUILESS_MAIN(StartupTest)

@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "state/AppServices.h"
+#include "support/FakePlatform.h"
 
 #include <QTemporaryDir>
 
@@ -20,23 +21,50 @@ public:
     const AppServices& services() const { return value; }
     UserDefaults& defaults() const { return *value.defaults; }
 
+    // The desktop stand-ins the model is handed; the open command is a path in the temporary folder where
+    // a test may write a script.
+    FakeWorkspace& workspace() const { return *fakeWorkspace; }
+    FakeBundle& bundle() const { return *fakeBundle; }
+    FakePasteboards& pasteboards() const { return *fakePasteboards; }
+    FakeServices& systemServices() const { return *fakeServices; }
+    FakeAppleScript& appleScript() const { return *fakeAppleScript; }
+    QString openCommand() const { return value.openCommand; }
+
 private:
     QTemporaryDir folder;
     AppServices value;
+    std::shared_ptr<FakeWorkspace> fakeWorkspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeBundle> fakeBundle = std::make_shared<FakeBundle>();
+    std::shared_ptr<FakePasteboards> fakePasteboards = std::make_shared<FakePasteboards>();
+    std::shared_ptr<FakeServices> fakeServices = std::make_shared<FakeServices>();
+    std::shared_ptr<FakeAppleScript> fakeAppleScript = std::make_shared<FakeAppleScript>();
 };
 
-// Writes a script that stands in for a tool: it waits until the gate file exists, then runs the real
-// tool with its arguments. Tests point GIT or HG at it to hold a command back.
-class GatedTool {
+// A shell script that stands in for a tool; tests point GIT or HG at it. "$DIR" in the body names the
+// script's own folder.
+class ScriptTool {
 public:
-    explicit GatedTool(const QString& realToolName);
+    explicit ScriptTool(const QByteArray& body);
 
     QString executable() const;
-    void open() const;
-    void close() const;
+    QString filePath(const QString& name) const { return folder.filePath(name); }
 
 private:
     QTemporaryDir folder;
 };
+
+// Holds every command back until the gate is opened, then runs the real tool. Each run records its
+// process id, so a test can see that a cancelled child was terminated.
+class GatedTool : public ScriptTool {
+public:
+    explicit GatedTool(const QString& realToolName);
+
+    void open() const;
+    void close() const;
+    QList<qint64> startedProcesses() const;
+};
+
+// Whether a process with this id still runs (a finished child that nobody reaped counts as gone).
+bool processIsRunning(qint64 pid);
 
 } // namespace tandril::test
