@@ -4,7 +4,6 @@
 #include "backends/MercurialBackend.h"
 #include "model/Failures.h"
 #include "platform/FileTypes.h"
-#include "state/PendingBackends.h"
 
 #include <QDir>
 #include <QFile>
