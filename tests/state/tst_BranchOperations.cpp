@@ -12,21 +12,6 @@ using OperationCommands::ToolCommand;
 
 namespace {
 
-std::unique_ptr<AppModel> modelFor(const test::ScriptedServices& services,
-                                   const test::ScratchRepository& repository) {
-    services.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
-    auto model = services.makeModel();
-    if (!test::waitUntilIdle(*model))
-        return nullptr;
-    return model;
-}
-
-QString errorText(const AppModel& model) {
-    return model.presentedError()
-               ? model.presentedError()->title + QStringLiteral(": ") + model.presentedError()->message
-               : QString();
-}
-
 QByteArray currentGitBranch(const test::ScratchRepository& repository) {
     return repository.git({QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed();
 }
@@ -193,7 +178,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     repository.write(QStringLiteral("a.txt"), "a\n");
     repository.commitAll(QStringLiteral("base"));
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
 
     // Create: the prompt's text trimmed; a blank answer starts nothing.
@@ -206,7 +191,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     model->promptNewBranch();
     QCOMPARE(model->activity(), QStringLiteral("Creating branch"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(currentGitBranch(repository), QByteArray("feature"));
     QCOMPARE(model->activeBookmark(), std::optional<QString>(QStringLiteral("feature")));
 
@@ -235,7 +220,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     QCOMPARE(services.dialogs->alerts.constLast().items, QStringList{"topic"});
     QCOMPARE(model->activity(), QStringLiteral("Merging topic"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 
     // Delete the current branch after the confirmation.
     services.dialogs->cancel();
@@ -248,7 +233,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     model->deleteBranch();
     QCOMPARE(model->activity(), QStringLiteral("Deleting branch"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QVERIFY(repository.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("main")})
                 .isEmpty());
 }
@@ -261,7 +246,7 @@ void BranchOperationsTest::gitRefusesOptionLikeBranchNames() {
         {QStringLiteral("update-ref"), QStringLiteral("refs/heads/--force"), QStringLiteral("HEAD")});
     repository.write(QStringLiteral("a.txt"), "uncommitted work\n");
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     for (void (AppModel::*member)() : {&AppModel::mergeIntoCurrentBranch, &AppModel::rebaseCurrentBranch}) {
         services.dialogs->confirm();
@@ -269,7 +254,7 @@ void BranchOperationsTest::gitRefusesOptionLikeBranchNames() {
         QVERIFY(test::waitUntilIdle(*model));
         QVERIFY(model->presentedError());
         QVERIFY2(model->presentedError()->message.contains(QStringLiteral("--force")),
-                 qPrintable(errorText(*model)));
+                 qPrintable(test::errorText(*model)));
     }
     model->startSwitchToBranch(bookmark(QStringLiteral("--force")));
     QVERIFY(test::waitUntilIdle(*model));
@@ -284,7 +269,7 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     repository.commitAll(QStringLiteral("base"));
     repository.git({QStringLiteral("branch"), QStringLiteral("same")});
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     QVERIFY(model->selectedChangeset());
     services.dialogs->confirm();
@@ -292,7 +277,7 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     QCOMPARE(services.dialogs->alerts.constLast().messageText, QStringLiteral("Compare to Branch"));
     QCOMPARE(model->activity(), QStringLiteral("Comparing to same"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(model->tab(), WorkspaceTab::history);
     QVERIFY(!model->selectedChangeset());
     QCOMPARE(model->diff().text, QStringLiteral("There are no differences from same."));
@@ -305,17 +290,17 @@ void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
     const QString marker = repository.filePath(QStringLiteral("hook-ran"));
     const QString hostile = QStringLiteral("--config=hooks.pre-update=touch ") + marker;
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
 
     model->createBranch(hostile);
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     model->createBranch(QStringLiteral("plain"));
     QVERIFY(test::waitUntilIdle(*model));
     model->startSwitchToBranch(bookmark(hostile));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QVERIFY(!QFile::exists(marker));
     QCOMPARE(model->activeBookmark(), std::optional(hostile));
 
@@ -326,7 +311,7 @@ void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
         QStringLiteral("The bookmark “%1” will be deleted. Its changesets will remain in the repository.")
             .arg(hostile));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(model->bookmarks().size(), 1);
     QCOMPARE(model->bookmarks().constFirst().name, QStringLiteral("plain"));
 
@@ -345,19 +330,19 @@ void BranchOperationsTest::mercurialPushWithNothingToPush() {
                   {QStringLiteral("clone"), QStringLiteral("-q"), origin.path(), QStringLiteral(".")},
                   clone.path());
     test::ScriptedServices services;
-    const auto model = modelFor(services, clone);
+    const auto model = test::modelFor(services, clone);
     QVERIFY(model);
     model->push();
     QCOMPARE(model->activity(), QStringLiteral("Pushing changesets"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     model->fetch();
     QCOMPARE(model->activity(), QStringLiteral("Fetching changesets"));
     QVERIFY(test::waitUntilIdle(*model));
     model->pull();
     QCOMPARE(model->activity(), QStringLiteral("Pulling and updating"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
@@ -365,7 +350,7 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
     repository.write(QStringLiteral("a.txt"), "a\n");
     repository.commitAll(QStringLiteral("base"));
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     model->stashAllChanges();
     model->discardAllChanges();
@@ -378,7 +363,7 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
     model->stashAllChanges();
     QCOMPARE(model->activity(), QStringLiteral("Stashing all changes"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QVERIFY(repository.git({QStringLiteral("stash"), QStringLiteral("list")}).contains("desktop-"));
     QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("a\n"));
 
@@ -401,7 +386,7 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
 void BranchOperationsTest::saveRemotePathHidesTheSheet() {
     test::ScratchRepository repository(RepositoryKind::git);
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     model->setShowRemoteSheet(true);
     model->saveRemotePath(QStringLiteral(" "));
