@@ -7,6 +7,7 @@ namespace tandril {
 AppServices AppServices::native() {
     AppServices services;
     services.defaults = std::make_shared<UserDefaults>();
+    services.trash = std::make_shared<SystemTrash>();
     services.workspace = std::make_shared<LinuxWorkspace>();
     services.bundle = std::make_shared<LinuxBundle>();
     services.pasteboards = std::make_shared<LinuxPasteboards>();
