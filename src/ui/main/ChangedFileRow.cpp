@@ -5,7 +5,6 @@
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/main/ChangedFilesModel.h"
-#include "ui/main/PendingModelMembers.h"
 #include "ui/main/StatusBadge.h"
 
 #include <QAbstractItemView>
@@ -69,16 +68,14 @@ bool ChangedFileRow::isIgnoreFile(const QString& path) {
 void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const WorkingFile& file) {
     AppModel* target = &model;
     const QList<WorkingFile> targets = discardTargets(model, file);
-    menu.addAction(discardTitle(targets.size()), &menu,
-                   [target, targets] { PendingModelMembers::discardFiles(*target, targets); })
+    menu.addAction(discardTitle(targets.size()), &menu, [target, targets] { target->discardFiles(targets); })
         ->setEnabled(!model.isBusy());
     menu.addSeparator();
 
     const QString ignoreFile = ignoreFileName(model);
     const bool ignoringItself = isIgnoreFile(file.path);
-    menu.addAction(
-            QObject::tr("Ignore File (Add to %1)").arg(ignoreFile), &menu,
-            [target, file] { PendingModelMembers::addToIgnoreFile(*target, QLatin1Char('/') + file.path); })
+    menu.addAction(QObject::tr("Ignore File (Add to %1)").arg(ignoreFile), &menu,
+                   [target, file] { target->addToIgnoreFile(QLatin1Char('/') + file.path); })
         ->setEnabled(!ignoringItself);
     const QStringList folders = parentFolderComponents(file.path);
     if (!folders.isEmpty()) {
@@ -86,15 +83,14 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
         submenu->setEnabled(!ignoringItself);
         for (const QString& folder : folders) {
             submenu->addAction(QLatin1Char('/') + folder, &menu, [target, folder] {
-                PendingModelMembers::addToIgnoreFile(*target, QLatin1Char('/') + folder + QLatin1Char('/'));
+                target->addToIgnoreFile(QLatin1Char('/') + folder + QLatin1Char('/'));
             });
         }
     }
     if (const std::optional<QString> extension = extensionPattern(file.path)) {
-        menu.addAction(QObject::tr("Ignore All %1 Files (Add to %2)").arg(*extension, ignoreFile), &menu,
-                       [target, pattern = QLatin1Char('*') + *extension] {
-                           PendingModelMembers::addToIgnoreFile(*target, pattern);
-                       });
+        menu.addAction(
+            QObject::tr("Ignore All %1 Files (Add to %2)").arg(*extension, ignoreFile), &menu,
+            [target, pattern = QLatin1Char('*') + *extension] { target->addToIgnoreFile(pattern); });
     }
     menu.addSeparator();
 

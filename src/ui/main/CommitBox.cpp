@@ -1,7 +1,6 @@
 #include "ui/main/CommitBox.h"
 
 #include "state/AppModel.h"
-#include "ui/main/PendingModelMembers.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
@@ -32,7 +31,7 @@ CommitBox::CommitBox(AppModel& appModel, UserDefaults& defaults, QWidget* parent
     button->setAutoDefault(false);
     AppButtonAppearanceModifier::apply(button, AppButtonProminence::primary, defaults);
     button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    connect(button, &QPushButton::clicked, this, [this] { PendingModelMembers::commit(model); });
+    connect(button, &QPushButton::clicked, this, [this] { model.commit(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -69,8 +68,8 @@ QString CommitBox::commitButtonTitle(qsizetype tickedCount) {
 }
 
 void CommitBox::refresh() {
-    button->setText(commitButtonTitle(PendingModelMembers::checkedFiles(model, model.files()).size()));
-    button->setEnabled(PendingModelMembers::canCommit(model));
+    button->setText(commitButtonTitle(model.checkedFiles(model.files()).size()));
+    button->setEnabled(model.canCommit());
 }
 
 void CommitBox::styleDescription() {
