@@ -352,6 +352,8 @@ public:
     void launchCustomEditor(const QUrl& target, const QString& repositoryPath);
     void openWithEditorApplication(const QUrl& target, const QUrl& applicationURL, const QString& title);
     // "Open With…" after its open panel: stores the chosen custom editor and opens with it.
+    // "Open With…": asks for an editor in an open panel, then hands the choice to useChosenEditor.
+    void chooseEditorAndOpen(const std::optional<Repository>& repository = std::nullopt);
     void useChosenEditor(const QString& path, const std::optional<Repository>& repository = std::nullopt);
     void reportEditorOpenFailure(const std::optional<QString>& error, const QString& title);
 

@@ -3,6 +3,7 @@
 #include "backends/ChildProcess.h"
 #include "integrations/ExternalEditor.h"
 #include "integrations/ExternalEditorArguments.h"
+#include "platform/ModalDialogs.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -108,6 +109,23 @@ void AppModel::launchCustomEditor(const QUrl& target, const QString& repositoryP
     // Started and left to run: neither waited for nor watched.
     if (!process.startDetached())
         setPresentedError(PresentedError::make(title, process.errorString()));
+}
+
+void AppModel::chooseEditorAndOpen(const std::optional<Repository>& repository) {
+    if (!platform.dialogs)
+        return;
+    OpenPanelRequest request;
+    request.title = QStringLiteral("Choose an Editor or Executable");
+    request.prompt = QStringLiteral("Choose");
+    request.canChooseFiles = true;
+    request.canChooseDirectories = true;
+    request.allowsMultipleSelection = false;
+    // Executables live here on Linux, as applications do in /Applications elsewhere.
+    request.directory = QStringLiteral("/usr/bin");
+    const std::optional<QList<QUrl>> chosen = platform.dialogs->runOpenPanel(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    useChosenEditor(chosen->first().toLocalFile(), repository);
 }
 
 void AppModel::useChosenEditor(const QString& path, const std::optional<Repository>& repository) {

@@ -2,6 +2,7 @@
 #include "integrations/TerminalApplication.h"
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,6 +221,30 @@ private Q_SLOTS:
         QFile::remove(tool("record.txt"));
         model->useChosenEditor(editor);
         QCOMPARE(defaults().string(ExternalEditor::argumentsKey), QStringLiteral("%TARGET_PATH%"));
+        QTRY_COMPARE(readRecord(editor), record(repositoryPath(), {repositoryPath()}));
+    }
+
+    void openWithAsksForTheEditorFirst() {
+        auto dialogs = std::make_shared<test::ScriptedDialogs>();
+        AppServices withDialogs = services->services();
+        withDialogs.dialogs = dialogs;
+        AppModel chooser(withDialogs);
+        chooser.setSelectedRepository(Repository{repositoryPath(), RepositoryKind::git});
+
+        dialogs->cancelOpenPanel();
+        chooser.chooseEditorAndOpen();
+        QCOMPARE(dialogs->openPanels.size(), 1);
+        const OpenPanelRequest panel = dialogs->openPanels.first();
+        QCOMPARE(panel.title, QStringLiteral("Choose an Editor or Executable"));
+        QCOMPARE(panel.prompt, QStringLiteral("Choose"));
+        QVERIFY(panel.canChooseFiles && panel.canChooseDirectories && !panel.allowsMultipleSelection);
+        QCOMPARE(panel.directory, QStringLiteral("/usr/bin"));
+        QCOMPARE(defaults().string(ExternalEditor::pathKey), std::nullopt);
+
+        const QString editor = writeRecorder(tool("picked"));
+        dialogs->chooseFolders({QUrl::fromLocalFile(editor)});
+        chooser.chooseEditorAndOpen();
+        QCOMPARE(defaults().string(ExternalEditor::pathKey), editor);
         QTRY_COMPARE(readRecord(editor), record(repositoryPath(), {repositoryPath()}));
     }
 
