@@ -492,8 +492,10 @@ void AppModel::performOperation(const QString& title, bool showsBusy, Work work,
         this,
         [this, title, showsBusy, work = std::move(work), onSuccess = std::move(onSuccess),
          onFailure = std::move(onFailure)]() mutable {
-            runInBackground(std::move(work))
-                .then(this, [this, title, showsBusy, onSuccess, onFailure](Attempt<Result> outcome) mutable {
+            whenFinished(
+                runInBackground(std::move(work)), this,
+                [this, title, showsBusy, onSuccess, onFailure](QFuture<Attempt<Result>> done) mutable {
+                    Attempt<Result> outcome = done.result();
                     endOperation(showsBusy);
                     if (outcome.succeeded()) {
                         onSuccess(std::move(*outcome.value));

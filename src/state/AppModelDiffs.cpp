@@ -85,7 +85,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
         return;
     }
     task->await(QFuture<void>(text));
-    text.then(this, [this, task, file, repository](QFuture<QString> finished) {
+    whenFinished(text, this, [this, task, file, repository](QFuture<QString> finished) {
         auto ended = qScopeGuard([&task] { task->finish(); });
         if (task->isCancelled())
             return;
@@ -105,20 +105,22 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
             return PresentedDiffDocument(diffText);
         });
         task->await(QFuture<void>(build));
-        build.then(this, [this, task, file, repository](Attempt<PresentedDiffDocument> document) {
-            const auto settled = qScopeGuard([&task] { task->finish(); });
-            if (task->isCancelled())
-                return;
-            if (!document.succeeded()) {
-                failWorkingFileDiff(task, document.failure());
-                return;
-            }
-            // Whoever changed the selection has set the loading flags; they are left alone.
-            if (!isSelected(repository) || selectedFileValue != file)
-                return;
-            setDiff(std::move(*document.value));
-            finishDiffLoading();
-        });
+        whenFinished(build, this,
+                     [this, task, file, repository](QFuture<Attempt<PresentedDiffDocument>> built) {
+                         Attempt<PresentedDiffDocument> document = built.result();
+                         const auto settled = qScopeGuard([&task] { task->finish(); });
+                         if (task->isCancelled())
+                             return;
+                         if (!document.succeeded()) {
+                             failWorkingFileDiff(task, document.failure());
+                             return;
+                         }
+                         // Whoever changed the selection has set the loading flags; they are left alone.
+                         if (!isSelected(repository) || selectedFileValue != file)
+                             return;
+                         setDiff(std::move(*document.value));
+                         finishDiffLoading();
+                     });
     });
 }
 

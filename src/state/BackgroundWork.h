@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -62,6 +64,34 @@ Attempt<WorkResult<Work>> attempt(Work& work) {
 template <typename Work>
 QFuture<Attempt<WorkResult<Work>>> runInBackground(Work work) {
     return QtConcurrent::run(&workPool(), [work = std::move(work)]() mutable { return attempt(work); });
+}
+
+// A future that failed also reads as cancelled; only waiting on it tells the two apart.
+template <typename T>
+bool carriesException(QFuture<T> future) {
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return true;
+    }
+    return false;
+}
+
+// Calls continuation(future) on the context's thread once the future has finished, unless the context has
+// been destroyed by then or the future was cancelled (a failed future is delivered, as then() would). The
+// watcher is the context's child, so it goes with it; Qt 6.4's then(context, …) would still dereference a
+// destroyed context.
+template <typename T, typename Continuation>
+void whenFinished(const QFuture<T>& future, QObject* context, Continuation continuation) {
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, continuation = std::move(continuation)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<T> done = watcher->future();
+                         if (!done.isCanceled() || carriesException(done))
+                             continuation(done);
+                     });
+    watcher->setFuture(future);
 }
 
 } // namespace tandril

@@ -129,6 +129,29 @@ private Q_SLOTS:
         QCOMPARE(busy.count(), 0);
         QCOMPARE(model.activity(), QString());
     }
+
+    // The model can go while work is still running (as at quit): the result is dropped, nothing crashes.
+    void modelDestroyedWhileWorkRuns() {
+        test::SealedServices services;
+        auto model = std::make_unique<AppModel>(services.services());
+        QSemaphore started, release;
+        std::atomic_bool finished = false;
+        bool succeeded = false;
+        model->performOperation(
+            QStringLiteral("Waiting"), true,
+            [&] {
+                started.release();
+                release.acquire();
+                finished = true;
+            },
+            [&](Nothing) { succeeded = true; });
+        QTRY_VERIFY(started.available() == 1);
+        model.reset();
+        release.release();
+        QTRY_VERIFY(finished);
+        QTest::qWait(50); // lets a continuation that would wrongly survive its model run and crash
+        QVERIFY(!succeeded);
+    }
 };
 
 QTEST_MAIN(OperationRunnerTest)
