@@ -79,8 +79,8 @@ bool carriesException(QFuture<T> future) {
 
 // Calls continuation(future) on the context's thread once the future has finished, unless the context has
 // been destroyed by then or the future was cancelled (a failed future is delivered, as then() would). The
-// watcher is the context's child, so it goes with it; Qt 6.4's then(context, …) would still dereference a
-// destroyed context.
+// watcher is the context's child, so it goes with it; Qt 6.4's then(context, …) asserts that the context
+// is still alive when the future finishes.
 template <typename T, typename Continuation>
 void whenFinished(const QFuture<T>& future, QObject* context, Continuation continuation) {
     auto* watcher = new QFutureWatcher<T>(context);
