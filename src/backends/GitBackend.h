@@ -6,6 +6,7 @@
 #include "backends/GitBranches.h"
 #include "backends/GitDiffs.h"
 #include "backends/GitHistory.h"
+#include "backends/GitOperations.h"
 #include "backends/GitRunner.h"
 #include "backends/GitSnapshot.h"
 #include "backends/GitStatus.h"

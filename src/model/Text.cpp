@@ -52,6 +52,16 @@ std::optional<qint64> parseInteger(QStringView text) {
     return value;
 }
 
+QStringView trimmedSpacesAndTabs(QStringView text)
+{
+    const auto isSpaceOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (!text.isEmpty() && isSpaceOrTab(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpaceOrTab(text.back()))
+        text.chop(1);
+    return text;
+}
+
 std::optional<double> parseDecimalNumber(QStringView text) {
     const auto isDigit = [&](qsizetype i) { return i < text.size() && text[i] >= u'0' && text[i] <= u'9'; };
     qsizetype i = 0;

@@ -37,4 +37,7 @@ qsizetype indexOfLineFeed(QStringView text, qsizetype from = 0);
 // A tool listing cut into lines at those line feeds, empty lines dropped, nothing trimmed.
 QStringList listingLines(QStringView text);
 
+// Only spaces and tabs removed at both ends (QString::trimmed also removes line breaks).
+QStringView trimmedSpacesAndTabs(QStringView text);
+
 } // namespace tandril

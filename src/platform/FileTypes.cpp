@@ -4,8 +4,7 @@
 
 namespace tandril::FileTypes {
 
-QString pathExtension(const QString& path)
-{
+QString pathExtension(const QString& path) {
     QStringView name(path);
     while (name.endsWith(u'/'))
         name.chop(1);
@@ -16,8 +15,7 @@ QString pathExtension(const QString& path)
     return name.mid(dot + 1).toString();
 }
 
-bool isImageExtension(const QString& extension)
-{
+bool isImageExtension(const QString& extension) {
     if (extension.isEmpty())
         return false;
     // Matching a bare name by its glob alone: an unknown extension gives no type at all rather than the

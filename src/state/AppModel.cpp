@@ -18,12 +18,9 @@ AppModel::AppModel(AppServices services, QObject* parent)
     , showBookmarkSheetValue(false)
     , showRemoteSheetValue(false)
     , showAboutSheetValue(false)
-    , commitUsernameValue(platform.defaults->string(commitUsernameKey).value_or(QString()))
-{
-}
+    , commitUsernameValue(platform.defaults->string(commitUsernameKey).value_or(QString())) {}
 
-AppModel::~AppModel()
-{
+AppModel::~AppModel() {
     // Nothing may reach a child process of ours once the model is gone.
     for (const auto& task : {workingDiffTask, pendingDiffSelectionTask, diffLoadingIndicatorTask}) {
         if (task)
@@ -32,229 +29,187 @@ AppModel::~AppModel()
 }
 
 template <typename T>
-void AppModel::assign(T& field, T value, void (AppModel::*signal)())
-{
+void AppModel::assign(T& field, T value, void (AppModel::*signal)()) {
     field = std::move(value);
     Q_EMIT(this->*signal)();
     Q_EMIT changed();
 }
 
-void AppModel::setRepositories(QList<Repository> value)
-{
+void AppModel::setRepositories(QList<Repository> value) {
     assign(repositoriesValue, std::move(value), &AppModel::repositoriesChanged);
 }
 
-void AppModel::setRepositoryIcons(QMap<QString, QImage> value)
-{
+void AppModel::setRepositoryIcons(QMap<QString, QImage> value) {
     assign(repositoryIconsValue, std::move(value), &AppModel::repositoryIconsChanged);
 }
 
-void AppModel::setRepositoryFolders(QList<RepositoryFolder> value)
-{
+void AppModel::setRepositoryFolders(QList<RepositoryFolder> value) {
     assign(repositoryFoldersValue, std::move(value), &AppModel::repositoryFoldersChanged);
 }
 
-void AppModel::setSidebarItems(QList<RepositorySidebarItem> value)
-{
+void AppModel::setSidebarItems(QList<RepositorySidebarItem> value) {
     assign(sidebarItemsValue, std::move(value), &AppModel::sidebarItemsChanged);
 }
 
-void AppModel::setSelectedSidebarFolderID(std::optional<QUuid> value)
-{
+void AppModel::setSelectedSidebarFolderID(std::optional<QUuid> value) {
     assign(selectedSidebarFolderIDValue, std::move(value), &AppModel::selectedSidebarFolderIDChanged);
 }
 
-void AppModel::setSelectedRepository(std::optional<Repository> value)
-{
+void AppModel::setSelectedRepository(std::optional<Repository> value) {
     assign(selectedRepositoryValue, std::move(value), &AppModel::selectedRepositoryChanged);
 }
 
-void AppModel::setFiles(QList<WorkingFile> value)
-{
+void AppModel::setFiles(QList<WorkingFile> value) {
     assign(filesValue, std::move(value), &AppModel::filesChanged);
 }
 
-void AppModel::setHistory(QList<Changeset> value)
-{
+void AppModel::setHistory(QList<Changeset> value) {
     assign(historyValue, std::move(value), &AppModel::historyChanged);
 }
 
-void AppModel::setBookmarks(QList<Bookmark> value)
-{
+void AppModel::setBookmarks(QList<Bookmark> value) {
     assign(bookmarksValue, std::move(value), &AppModel::bookmarksChanged);
 }
 
-void AppModel::setBranch(QString value)
-{
+void AppModel::setBranch(QString value) {
     assign(branchValue, std::move(value), &AppModel::branchChanged);
 }
 
-void AppModel::setActiveBookmark(std::optional<QString> value)
-{
+void AppModel::setActiveBookmark(std::optional<QString> value) {
     assign(activeBookmarkValue, std::move(value), &AppModel::activeBookmarkChanged);
 }
 
-void AppModel::setRemotePaths(QMap<QString, QString> value)
-{
+void AppModel::setRemotePaths(QMap<QString, QString> value) {
     assign(remotePathsValue, std::move(value), &AppModel::remotePathsChanged);
 }
 
-void AppModel::setDefaultBranch(QString value)
-{
+void AppModel::setDefaultBranch(QString value) {
     assign(defaultBranchValue, std::move(value), &AppModel::defaultBranchChanged);
 }
 
-void AppModel::setCurrentBranchIsPublished(bool value)
-{
+void AppModel::setCurrentBranchIsPublished(bool value) {
     assign(currentBranchIsPublishedValue, value, &AppModel::currentBranchIsPublishedChanged);
 }
 
-void AppModel::setSelectedFile(std::optional<WorkingFile> value)
-{
+void AppModel::setSelectedFile(std::optional<WorkingFile> value) {
     assign(selectedFileValue, std::move(value), &AppModel::selectedFileChanged);
 }
 
-void AppModel::assignSelectedChangeFiles(QSet<WorkingFile> value)
-{
+void AppModel::assignSelectedChangeFiles(QSet<WorkingFile> value) {
     assign(selectedChangeFilesValue, std::move(value), &AppModel::selectedChangeFilesChanged);
 }
 
-void AppModel::setSelectedChangeset(std::optional<Changeset> value)
-{
+void AppModel::setSelectedChangeset(std::optional<Changeset> value) {
     assign(selectedChangesetValue, std::move(value), &AppModel::selectedChangesetChanged);
 }
 
-void AppModel::setChangesetFiles(QList<WorkingFile> value)
-{
+void AppModel::setChangesetFiles(QList<WorkingFile> value) {
     assign(changesetFilesValue, std::move(value), &AppModel::changesetFilesChanged);
 }
 
-void AppModel::setSelectedChangesetFile(std::optional<WorkingFile> value)
-{
+void AppModel::setSelectedChangesetFile(std::optional<WorkingFile> value) {
     assign(selectedChangesetFileValue, std::move(value), &AppModel::selectedChangesetFileChanged);
 }
 
-void AppModel::setSelectedFilePaths(QSet<QString> value)
-{
+void AppModel::setSelectedFilePaths(QSet<QString> value) {
     assign(selectedFilePathsValue, std::move(value), &AppModel::selectedFilePathsChanged);
 }
 
-void AppModel::setDiff(PresentedDiffDocument value)
-{
+void AppModel::setDiff(PresentedDiffDocument value) {
     assign(diffValue, std::move(value), &AppModel::diffChanged);
 }
 
-void AppModel::setPreviewImage(std::optional<QImage> value)
-{
+void AppModel::setPreviewImage(std::optional<QImage> value) {
     assign(previewImageValue, std::move(value), &AppModel::previewImageChanged);
 }
 
-void AppModel::setIsLoadingDiff(bool value)
-{
+void AppModel::setIsLoadingDiff(bool value) {
     assign(isLoadingDiffValue, value, &AppModel::isLoadingDiffChanged);
 }
 
-void AppModel::setShowDiffLoadingIndicator(bool value)
-{
+void AppModel::setShowDiffLoadingIndicator(bool value) {
     assign(showDiffLoadingIndicatorValue, value, &AppModel::showDiffLoadingIndicatorChanged);
 }
 
-void AppModel::setTab(WorkspaceTab value)
-{
+void AppModel::setTab(WorkspaceTab value) {
     assign(tabValue, value, &AppModel::tabChanged);
 }
 
-void AppModel::setCommitSummary(QString value)
-{
+void AppModel::setCommitSummary(QString value) {
     assign(commitSummaryValue, std::move(value), &AppModel::commitSummaryChanged);
 }
 
-void AppModel::setCommitDescription(QString value)
-{
+void AppModel::setCommitDescription(QString value) {
     assign(commitDescriptionValue, std::move(value), &AppModel::commitDescriptionChanged);
 }
 
-void AppModel::setIsBusy(bool value)
-{
+void AppModel::setIsBusy(bool value) {
     assign(isBusyValue, value, &AppModel::isBusyChanged);
 }
 
-void AppModel::setIsSwitchingRepository(bool value)
-{
+void AppModel::setIsSwitchingRepository(bool value) {
     assign(isSwitchingRepositoryValue, value, &AppModel::isSwitchingRepositoryChanged);
 }
 
-void AppModel::setActivity(QString value)
-{
+void AppModel::setActivity(QString value) {
     assign(activityValue, std::move(value), &AppModel::activityChanged);
 }
 
-void AppModel::setPresentedError(std::optional<PresentedError> value)
-{
+void AppModel::setPresentedError(std::optional<PresentedError> value) {
     assign(presentedErrorValue, std::move(value), &AppModel::presentedErrorChanged);
 }
 
-void AppModel::setShowCloneSheet(bool value)
-{
+void AppModel::setShowCloneSheet(bool value) {
     assign(showCloneSheetValue, value, &AppModel::showCloneSheetChanged);
 }
 
-void AppModel::setShowBookmarkSheet(bool value)
-{
+void AppModel::setShowBookmarkSheet(bool value) {
     assign(showBookmarkSheetValue, value, &AppModel::showBookmarkSheetChanged);
 }
 
-void AppModel::setShowRemoteSheet(bool value)
-{
+void AppModel::setShowRemoteSheet(bool value) {
     assign(showRemoteSheetValue, value, &AppModel::showRemoteSheetChanged);
 }
 
-void AppModel::setShowAboutSheet(bool value)
-{
+void AppModel::setShowAboutSheet(bool value) {
     assign(showAboutSheetValue, value, &AppModel::showAboutSheetChanged);
 }
 
-void AppModel::setCommitUsername(QString value)
-{
+void AppModel::setCommitUsername(QString value) {
     assign(commitUsernameValue, std::move(value), &AppModel::commitUsernameChanged);
     commitUsernameDidSet();
 }
 
-void AppModel::commitUsernameDidSet()
-{
+void AppModel::commitUsernameDidSet() {
     platform.defaults->setString(commitUsernameKey, commitUsernameValue);
 }
 
-void AppModel::saveRepositories()
-{
+void AppModel::saveRepositories() {
     platform.defaults->setData(defaultsKey, encodeRepositories(repositoriesValue));
 }
 
-void AppModel::saveLastSelectedRepository()
-{
+void AppModel::saveLastSelectedRepository() {
     if (selectedRepositoryValue)
         platform.defaults->setString(lastRepositoryKey, selectedRepositoryValue->path);
     else
         platform.defaults->remove(lastRepositoryKey);
 }
 
-std::optional<QString> AppModel::rememberedSelectedFile(const Repository& repository) const
-{
+std::optional<QString> AppModel::rememberedSelectedFile(const Repository& repository) const {
     const auto remembered = platform.defaults->stringMap(selectedFilesByRepositoryKey);
     if (!remembered || !remembered->contains(repository.path))
         return std::nullopt;
     return remembered->value(repository.path);
 }
 
-void AppModel::rememberSelectedFile(const WorkingFile& file, const Repository& repository)
-{
-    auto remembered = platform.defaults->stringMap(selectedFilesByRepositoryKey).value_or(QMap<QString, QString>());
+void AppModel::rememberSelectedFile(const WorkingFile& file, const Repository& repository) {
+    auto remembered =
+        platform.defaults->stringMap(selectedFilesByRepositoryKey).value_or(QMap<QString, QString>());
     remembered.insert(repository.path, file.path);
     platform.defaults->setStringMap(selectedFilesByRepositoryKey, remembered);
 }
 
-bool AppModel::isSelected(const Repository& repository) const
-{
+bool AppModel::isSelected(const Repository& repository) const {
     return selectedRepositoryValue && selectedRepositoryValue->path == repository.path &&
            selectedRepositoryValue->kind == repository.kind;
 }

@@ -39,8 +39,8 @@ class AppModel final : public QObject {
                    repositoryIconsChanged)
     Q_PROPERTY(QList<tandril::RepositoryFolder> repositoryFolders READ repositoryFolders WRITE
                    setRepositoryFolders NOTIFY repositoryFoldersChanged)
-    Q_PROPERTY(QList<tandril::RepositorySidebarItem> sidebarItems READ sidebarItems WRITE setSidebarItems NOTIFY
-                   sidebarItemsChanged)
+    Q_PROPERTY(QList<tandril::RepositorySidebarItem> sidebarItems READ sidebarItems WRITE setSidebarItems
+                   NOTIFY sidebarItemsChanged)
     Q_PROPERTY(std::optional<QUuid> selectedSidebarFolderID READ selectedSidebarFolderID WRITE
                    setSelectedSidebarFolderID NOTIFY selectedSidebarFolderIDChanged)
     Q_PROPERTY(std::optional<tandril::Repository> selectedRepository READ selectedRepository WRITE
@@ -51,7 +51,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString branch READ branch WRITE setBranch NOTIFY branchChanged)
     Q_PROPERTY(std::optional<QString> activeBookmark READ activeBookmark WRITE setActiveBookmark NOTIFY
                    activeBookmarkChanged)
-    Q_PROPERTY(QMap<QString, QString> remotePaths READ remotePaths WRITE setRemotePaths NOTIFY remotePathsChanged)
+    Q_PROPERTY(
+        QMap<QString, QString> remotePaths READ remotePaths WRITE setRemotePaths NOTIFY remotePathsChanged)
     Q_PROPERTY(QString defaultBranch READ defaultBranch WRITE setDefaultBranch NOTIFY defaultBranchChanged)
     Q_PROPERTY(bool currentBranchIsPublished READ currentBranchIsPublished WRITE setCurrentBranchIsPublished
                    NOTIFY currentBranchIsPublishedChanged)
@@ -68,8 +69,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(QSet<QString> selectedFilePaths READ selectedFilePaths WRITE setSelectedFilePaths NOTIFY
                    selectedFilePathsChanged)
     Q_PROPERTY(tandril::PresentedDiffDocument diff READ diff WRITE setDiff NOTIFY diffChanged)
-    Q_PROPERTY(std::optional<QImage> previewImage READ previewImage WRITE setPreviewImage NOTIFY
-                   previewImageChanged)
+    Q_PROPERTY(
+        std::optional<QImage> previewImage READ previewImage WRITE setPreviewImage NOTIFY previewImageChanged)
     Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff WRITE setIsLoadingDiff NOTIFY isLoadingDiffChanged)
     Q_PROPERTY(bool showDiffLoadingIndicator READ showDiffLoadingIndicator WRITE setShowDiffLoadingIndicator
                    NOTIFY showDiffLoadingIndicatorChanged)
@@ -84,11 +85,13 @@ class AppModel final : public QObject {
     Q_PROPERTY(std::optional<tandril::PresentedError> presentedError READ presentedError WRITE
                    setPresentedError NOTIFY presentedErrorChanged)
     Q_PROPERTY(bool showCloneSheet READ showCloneSheet WRITE setShowCloneSheet NOTIFY showCloneSheetChanged)
+    Q_PROPERTY(bool showBookmarkSheet READ showBookmarkSheet WRITE setShowBookmarkSheet NOTIFY
+                   showBookmarkSheetChanged)
     Q_PROPERTY(
-        bool showBookmarkSheet READ showBookmarkSheet WRITE setShowBookmarkSheet NOTIFY showBookmarkSheetChanged)
-    Q_PROPERTY(bool showRemoteSheet READ showRemoteSheet WRITE setShowRemoteSheet NOTIFY showRemoteSheetChanged)
+        bool showRemoteSheet READ showRemoteSheet WRITE setShowRemoteSheet NOTIFY showRemoteSheetChanged)
     Q_PROPERTY(bool showAboutSheet READ showAboutSheet WRITE setShowAboutSheet NOTIFY showAboutSheetChanged)
-    Q_PROPERTY(QString commitUsername READ commitUsername WRITE setCommitUsername NOTIFY commitUsernameChanged)
+    Q_PROPERTY(
+        QString commitUsername READ commitUsername WRITE setCommitUsername NOTIFY commitUsernameChanged)
 
 public:
     explicit AppModel(AppServices services, QObject* parent = nullptr);
@@ -341,8 +344,7 @@ private:
 
 template <typename Work, typename Success>
 void AppModel::performOperation(const QString& title, bool showsBusy, Work work, Success onSuccess,
-                                std::function<void()> onFailure)
-{
+                                std::function<void()> onFailure) {
     using Result = WorkResult<Work>;
     beginOperation(title, showsBusy);
     // The work starts on the next turn of the main thread, after this call has returned.

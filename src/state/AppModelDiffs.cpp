@@ -4,6 +4,7 @@
 #include "backends/MercurialBackend.h"
 #include "model/Failures.h"
 #include "platform/FileTypes.h"
+#include "state/PendingBackends.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +13,13 @@
 namespace tandril {
 namespace {
 
-QFuture<QString> workingFileDiff(const WorkingFile& file, const Repository& repository)
-{
+QFuture<QString> workingFileDiff(const WorkingFile& file, const Repository& repository) {
     if (repository.kind == RepositoryKind::git)
         return GitBackend::workingFileDiff(file, repository.path);
     return MercurialBackend::workingFileDiff(file, repository.path);
 }
 
-QByteArray readFileBytes(const QString& location)
-{
+QByteArray readFileBytes(const QString& location) {
     QFile file(location);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(file.errorString());
@@ -29,18 +28,15 @@ QByteArray readFileBytes(const QString& location)
 
 } // namespace
 
-QString AppModel::textOrNoDiffNotice(const QString& diffText)
-{
+QString AppModel::textOrNoDiffNotice(const QString& diffText) {
     return diffText.isEmpty() ? QStringLiteral("No textual diff is available for this file.") : diffText;
 }
 
-bool AppModel::isImageFile(const QString& path)
-{
+bool AppModel::isImageFile(const QString& path) {
     return FileTypes::isImageExtension(FileTypes::pathExtension(path));
 }
 
-void AppModel::selectFile(const WorkingFile& file)
-{
+void AppModel::selectFile(const WorkingFile& file) {
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
@@ -79,8 +75,7 @@ void AppModel::selectFile(const WorkingFile& file)
 }
 
 void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
-                                   const Repository& repository)
-{
+                                   const Repository& repository) {
     QFuture<QString> text;
     try {
         text = workingFileDiff(file, repository);
@@ -88,7 +83,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
         failWorkingFileDiff(task, describeFailure(std::current_exception()));
         return;
     }
-    task->await(text);
+    task->await(QFuture<void>(text));
     text.then(this, [this, task, file, repository](QFuture<QString> finished) {
         if (task->isCancelled())
             return;
@@ -106,7 +101,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
                 throw CancellationError();
             return PresentedDiffDocument(diffText);
         });
-        task->await(build);
+        task->await(QFuture<void>(build));
         build.then(this, [this, task, file, repository](Attempt<PresentedDiffDocument> document) {
             if (task->isCancelled())
                 return;
@@ -123,23 +118,21 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
     });
 }
 
-void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure)
-{
+void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure) {
     if (failure.cancelled || task->isCancelled())
         return;
     finishDiffLoading();
     setPresentedError(PresentedError::make(QStringLiteral("Loading diff"), failure.message));
 }
 
-void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file)
-{
+void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repository,
+                                 const WorkingFile& file) {
     if (!isSelected(repository) || selectedFileValue != file)
         return;
     showPreview(bytes);
 }
 
-void AppModel::showPreview(const QByteArray& bytes)
-{
+void AppModel::showPreview(const QByteArray& bytes) {
     const QImage image = QImage::fromData(bytes);
     if (image.isNull())
         setDiff(PresentedDiffDocument(QStringLiteral("This image file could not be previewed.")));
@@ -147,8 +140,7 @@ void AppModel::showPreview(const QByteArray& bytes)
         setPreviewImage(image);
 }
 
-void AppModel::startDiffLoading()
-{
+void AppModel::startDiffLoading() {
     setIsLoadingDiff(true);
     setShowDiffLoadingIndicator(false);
     if (diffLoadingIndicatorTask)
@@ -157,14 +149,12 @@ void AppModel::startDiffLoading()
     diffLoadingIndicatorTask->sleep(500, this, [this] { showIndicatorAfterDelay(); });
 }
 
-void AppModel::showIndicatorAfterDelay()
-{
+void AppModel::showIndicatorAfterDelay() {
     if (isLoadingDiffValue)
         setShowDiffLoadingIndicator(true);
 }
 
-void AppModel::finishDiffLoading()
-{
+void AppModel::finishDiffLoading() {
     if (diffLoadingIndicatorTask)
         diffLoadingIndicatorTask->cancel();
     diffLoadingIndicatorTask.reset();
@@ -172,8 +162,7 @@ void AppModel::finishDiffLoading()
     setShowDiffLoadingIndicator(false);
 }
 
-void AppModel::setSelectedChangeFiles(const QSet<WorkingFile>& selection)
-{
+void AppModel::setSelectedChangeFiles(const QSet<WorkingFile>& selection) {
     const QSet<WorkingFile> added = selection - selectedChangeFilesValue;
     assignSelectedChangeFiles(selection);
     if (selection.isEmpty()) {
@@ -200,8 +189,7 @@ void AppModel::setSelectedChangeFiles(const QSet<WorkingFile>& selection)
     }
 }
 
-void AppModel::clearWorkingFilePane()
-{
+void AppModel::clearWorkingFilePane() {
     if (workingDiffTask)
         workingDiffTask->cancel();
     setSelectedFile(std::nullopt);
@@ -210,8 +198,7 @@ void AppModel::clearWorkingFilePane()
     finishDiffLoading();
 }
 
-void AppModel::reloadWorkingFileSelection()
-{
+void AppModel::reloadWorkingFileSelection() {
     if (selectedFileValue) {
         const QString path = selectedFileValue->path;
         for (const WorkingFile& file : filesValue) {
@@ -230,18 +217,17 @@ void AppModel::reloadWorkingFileSelection()
     selectFile(filesValue.first());
 }
 
-void AppModel::scheduleFileSelection(const WorkingFile& file)
-{
+void AppModel::scheduleFileSelection(const WorkingFile& file) {
     if (pendingDiffSelectionTask)
         pendingDiffSelectionTask->cancel();
     auto task = std::make_shared<TaskHandle>();
     pendingDiffSelectionTask = task;
     // One yield of the main thread: several selection changes within one turn load one file only.
-    QMetaObject::invokeMethod(this, [this, task, file] { loadPendingSelection(task, file); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, task, file] { loadPendingSelection(task, file); }, Qt::QueuedConnection);
 }
 
-void AppModel::loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file)
-{
+void AppModel::loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file) {
     if (task->isCancelled())
         return;
     if (selectedChangeFilesValue.contains(file))

@@ -2,13 +2,13 @@
 
 #include "backends/GitBackend.h"
 #include "backends/MercurialBackend.h"
+#include "state/PendingBackends.h"
 
 #include <QPointer>
 
 namespace tandril {
 
-void AppModel::selectChangeset(const Changeset& entry)
-{
+void AppModel::selectChangeset(const Changeset& entry) {
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
@@ -29,7 +29,8 @@ void AppModel::selectChangeset(const Changeset& entry)
     performOperation(
         repository.kind == RepositoryKind::git ? QStringLiteral("Loading commit files")
                                                : QStringLiteral("Loading changeset files"),
-        false, [changeset, repository] { return loadChangesetFiles(changeset, repository.path, repository.kind); },
+        false,
+        [changeset, repository] { return loadChangesetFiles(changeset, repository.path, repository.kind); },
         [model, repository, changeset](const QList<WorkingFile>& files) {
             if (model)
                 model->applyChangesetFiles(files, repository, changeset);
@@ -37,16 +38,14 @@ void AppModel::selectChangeset(const Changeset& entry)
 }
 
 QList<WorkingFile> AppModel::loadChangesetFiles(const Changeset& changeset, const QString& repositoryPath,
-                                                RepositoryKind kind)
-{
+                                                RepositoryKind kind) {
     if (kind == RepositoryKind::git)
         return GitBackend::changesetFiles(changeset, repositoryPath);
     return MercurialBackend::changesetFiles(changeset, repositoryPath);
 }
 
 void AppModel::applyChangesetFiles(const QList<WorkingFile>& files, const Repository& repository,
-                                   const Changeset& changeset)
-{
+                                   const Changeset& changeset) {
     if (!isSelected(repository) || selectedChangesetValue != changeset)
         return;
     setChangesetFiles(files);
@@ -60,8 +59,7 @@ void AppModel::applyChangesetFiles(const QList<WorkingFile>& files, const Reposi
     selectChangesetFile(files.first(), changeset);
 }
 
-void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& changeset)
-{
+void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& changeset) {
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
@@ -94,32 +92,29 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
 }
 
 QByteArray AppModel::loadChangesetFileContents(const WorkingFile& file, const Changeset& changeset,
-                                               const QString& repositoryPath, RepositoryKind kind)
-{
+                                               const QString& repositoryPath, RepositoryKind kind) {
     if (kind == RepositoryKind::git)
         return GitBackend::fileContents(file, changeset, repositoryPath);
     return MercurialBackend::fileContents(file, changeset, repositoryPath);
 }
 
 PresentedDiffDocument AppModel::loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
-                                                      const QString& repositoryPath, RepositoryKind kind)
-{
-    const QString text = kind == RepositoryKind::git ? GitBackend::changesetFileDiff(changeset, file, repositoryPath)
-                                               : MercurialBackend::changesetFileDiff(changeset, file, repositoryPath);
+                                                      const QString& repositoryPath, RepositoryKind kind) {
+    const QString text = kind == RepositoryKind::git
+                             ? GitBackend::changesetFileDiff(changeset, file, repositoryPath)
+                             : MercurialBackend::changesetFileDiff(changeset, file, repositoryPath);
     return PresentedDiffDocument(textOrNoDiffNotice(text));
 }
 
 void AppModel::applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
-                                          const Changeset& changeset, const WorkingFile& file)
-{
+                                          const Changeset& changeset, const WorkingFile& file) {
     if (!isSelected(repository) || selectedChangesetValue != changeset || selectedChangesetFileValue != file)
         return;
     showPreview(bytes);
 }
 
 void AppModel::applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,
-                                      const Changeset& changeset, const WorkingFile& file)
-{
+                                      const Changeset& changeset, const WorkingFile& file) {
     if (!isSelected(repository) || selectedChangesetValue != changeset || selectedChangesetFileValue != file)
         return;
     setDiff(document);

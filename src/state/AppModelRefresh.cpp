@@ -2,6 +2,7 @@
 
 #include "backends/GitBackend.h"
 #include "backends/MercurialBackend.h"
+#include "state/PendingBackends.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,15 +10,13 @@
 
 namespace tandril {
 
-QString AppModel::folderName(const QString& path)
-{
+QString AppModel::folderName(const QString& path) {
     const QString clean = QDir::cleanPath(path);
     const QString name = QFileInfo(clean).fileName();
     return name.isEmpty() ? clean : name;
 }
 
-void AppModel::refresh()
-{
+void AppModel::refresh() {
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
@@ -35,15 +34,13 @@ void AppModel::refresh()
         });
 }
 
-RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind)
-{
+RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind) {
     if (kind == RepositoryKind::git)
         return GitBackend::loadSnapshot(repositoryPath);
     return MercurialBackend::loadSnapshot(repositoryPath);
 }
 
-void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository)
-{
+void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository) {
     if (!isSelected(repository))
         return;
     setIsSwitchingRepository(false);
@@ -77,8 +74,8 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
 
     // The remembered file counts only when nothing was selected; a selected file that is still changed
     // stays selected.
-    const std::optional<QString> target =
-        selectedFileValue ? std::optional<QString>(selectedFileValue->path) : rememberedSelectedFile(repository);
+    const std::optional<QString> target = selectedFileValue ? std::optional<QString>(selectedFileValue->path)
+                                                            : rememberedSelectedFile(repository);
     const auto match = std::find_if(filesValue.cbegin(), filesValue.cend(),
                                     [&](const WorkingFile& file) { return target && file.path == *target; });
     if (match != filesValue.cend()) {
@@ -119,8 +116,7 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
         selectChangeset(*selectedChangesetValue);
 }
 
-void AppModel::refreshFailed(const Repository& repository)
-{
+void AppModel::refreshFailed(const Repository& repository) {
     if (isSelected(repository))
         setIsSwitchingRepository(false);
 }

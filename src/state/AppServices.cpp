@@ -2,8 +2,7 @@
 
 namespace tandril {
 
-AppServices AppServices::native()
-{
+AppServices AppServices::native() {
     AppServices services;
     services.defaults = std::make_shared<UserDefaults>();
     return services;

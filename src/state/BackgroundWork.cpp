@@ -6,8 +6,7 @@
 
 namespace tandril {
 
-QThreadPool& workPool()
-{
+QThreadPool& workPool() {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
         created->setMaxThreadCount(64);
@@ -16,8 +15,7 @@ QThreadPool& workPool()
     return *pool;
 }
 
-FailureReport describeFailure(std::exception_ptr error)
-{
+FailureReport describeFailure(std::exception_ptr error) {
     if (!error)
         return {};
     try {

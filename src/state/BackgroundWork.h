@@ -41,13 +41,12 @@ struct Attempt {
 using Nothing = std::monostate;
 
 template <typename Work>
-using WorkResult = std::conditional_t<std::is_void_v<std::invoke_result_t<Work&>>, Nothing,
-                                      std::invoke_result_t<Work&>>;
+using WorkResult =
+    std::conditional_t<std::is_void_v<std::invoke_result_t<Work&>>, Nothing, std::invoke_result_t<Work&>>;
 
 // Calls the work and catches whatever it throws.
 template <typename Work>
-Attempt<WorkResult<Work>> attempt(Work& work)
-{
+Attempt<WorkResult<Work>> attempt(Work& work) {
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
             work();
@@ -62,8 +61,7 @@ Attempt<WorkResult<Work>> attempt(Work& work)
 
 // Runs the work on the project pool; the future never carries an exception.
 template <typename Work>
-QFuture<Attempt<WorkResult<Work>>> runInBackground(Work work)
-{
+QFuture<Attempt<WorkResult<Work>>> runInBackground(Work work) {
     return QtConcurrent::run(&workPool(), [work = std::move(work)]() mutable { return attempt(work); });
 }
 

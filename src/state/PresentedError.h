@@ -12,8 +12,7 @@ struct PresentedError {
     QString title;
     QString message;
 
-    static PresentedError make(QString title, QString message)
-    {
+    static PresentedError make(QString title, QString message) {
         return {QUuid::createUuid(), std::move(title), std::move(message)};
     }
 

@@ -2,27 +2,25 @@
 
 namespace tandril {
 
-TaskHandle::TaskHandle() : flag(std::make_shared<std::atomic_bool>(false)) {}
+TaskHandle::TaskHandle()
+    : flag(std::make_shared<std::atomic_bool>(false)) {}
 
 TaskHandle::~TaskHandle() = default;
 
-void TaskHandle::cancel()
-{
+void TaskHandle::cancel() {
     flag->store(true);
     awaited.cancel();
     if (timer)
         timer->stop();
 }
 
-void TaskHandle::await(QFuture<void> future)
-{
+void TaskHandle::await(QFuture<void> future) {
     awaited = std::move(future);
     if (isCancelled())
         awaited.cancel();
 }
 
-void TaskHandle::sleep(int milliseconds, QObject* context, std::function<void()> action)
-{
+void TaskHandle::sleep(int milliseconds, QObject* context, std::function<void()> action) {
     timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
     QObject::connect(timer.get(), &QTimer::timeout, context, [cancelled = flag, action = std::move(action)] {

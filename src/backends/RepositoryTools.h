@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/Repository.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Helpers that serve both kinds of repository: finding and creating repositories, adding files, ignore
+// patterns, the files edited inside a repository and the rules for remote addresses whose password is
+// shown masked.
+namespace tandril::RepositoryTools {
+
+// The innermost Git or Mercurial repository that holds the folder; throws RepositoryFailure when neither
+// tool finds one.
+Repository detectRepository(const QString& path);
+
+// Creates the folder (with its parents) and a repository of the kind in it; returns the root the tool
+// reports.
+Repository createRepository(RepositoryKind kind, const QString& path);
+
+// Puts the files under version control with the kind's tool; an empty list runs nothing.
+void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind);
+
+// Appends the pattern to ".gitignore" or ".hgignore" unless a line already equals it. Throws the kind's
+// malformedOutput failure for a pattern that holds a line break: a file name with a line feed would
+// otherwise add rules of its own.
+void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind);
+
+bool isMaskedRemoteURL(const QString& address);
+
+// The address with the previous address's real password in place of "***", or nothing when it cannot be
+// restored. A password only ever travels to the server it was stored for: scheme, host and port of both
+// addresses must agree.
+std::optional<QString> restoreMaskedPassword(const QString& address, const std::optional<QString>& previous);
+
+// True when the text holds a line break of any kind a line-based reader of an edited file could split
+// at: line feed, carriage return, vertical tab, form feed, U+0085, U+2028 or U+2029.
+bool holdsLineBreak(QStringView text);
+
+// The text of a file that is edited inside a repository (".gitignore", ".hgignore", ".hg/hgrc"); a
+// missing file is empty. Throws PlatformError when the file exists but cannot be read as UTF-8, so that
+// it is never replaced by a file that lost its contents.
+QString readEditedFile(const QString& path);
+// Replaces the file whole and atomically: a failed write leaves the previous file as it was. Throws
+// PlatformError.
+void writeEditedFile(const QString& path, const QString& text);
+
+// The remote address the editors save: trimmed, refused when empty or holding a line break, and with a
+// masked password restored from the previous address (read only when needed). Throws Failure's
+// malformedOutput with the texts users see.
+template <typename Failure, typename ReadPrevious>
+QString remoteAddressToSave(const QString& address, ReadPrevious readPrevious);
+
+// The output of a command that prints one address: trimmed, nothing when empty or not UTF-8.
+std::optional<QString> addressFromOutput(const QByteArray& output);
+
+} // namespace tandril::RepositoryTools
+
+namespace tandril::RepositoryTools {
+
+template <typename Failure, typename ReadPrevious>
+QString remoteAddressToSave(const QString& address, ReadPrevious readPrevious)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty() || holdsLineBreak(trimmed))
+        throw Failure::malformedOutput(QStringLiteral("enter a valid remote address"));
+    if (!isMaskedRemoteURL(trimmed))
+        return trimmed;
+    const std::optional<QString> restored = restoreMaskedPassword(trimmed, readPrevious());
+    if (!restored) {
+        throw Failure::malformedOutput(
+            QStringLiteral("the masked remote password could not be restored; enter the password again"));
+    }
+    return *restored;
+}
+
+} // namespace tandril::RepositoryTools

@@ -1,0 +1,7 @@
+#include "platform/ModalDialogs.h"
+
+namespace tandril {
+
+ModalDialogs::~ModalDialogs() = default;
+
+} // namespace tandril

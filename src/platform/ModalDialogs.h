@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace tandril {
+
+// An application-modal alert: a message, informative text, an optional control under the texts and its
+// buttons in order (the first is the default one).
+struct AlertRequest {
+    enum class Style { unset, informational, warning };
+    enum class Accessory { none, textField, popUp };
+
+    QString messageText;
+    QString informativeText;
+    Style style = Style::unset;
+    Accessory accessory = Accessory::none;
+    // The text field's initial text.
+    QString text;
+    // The pop-up's items; the first is selected when it opens.
+    QStringList items;
+    QStringList buttons;
+};
+
+// How the alert ended: the index of the pressed button (a closed window counts as none) and the
+// accessory's value at that moment.
+struct AlertResponse {
+    std::optional<qsizetype> button;
+    QString text;
+    qsizetype selectedItem = 0;
+
+    bool endedWithFirstButton() const { return button == 0; }
+};
+
+struct OpenPanelRequest {
+    QString title;
+    QString prompt;
+    bool canChooseFiles = true;
+    bool canChooseDirectories = false;
+    bool allowsMultipleSelection = false;
+    // Where the panel starts; empty leaves it to the platform.
+    QString directory;
+};
+
+struct SavePanelRequest {
+    QString title;
+    QString prompt;
+    QString proposedName;
+    bool canCreateDirectories = true;
+};
+
+// Modal alerts and file panels. Each call blocks the caller's (the main) thread until answered; the
+// model asks here and keeps what the answer means to itself.
+class ModalDialogs {
+public:
+    virtual ~ModalDialogs();
+
+    virtual AlertResponse runAlert(const AlertRequest& request) = 0;
+    // No value when cancelled; otherwise the chosen file URLs (possibly none).
+    virtual std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) = 0;
+    // No value when cancelled or when the panel gives no URL.
+    virtual std::optional<QUrl> runSavePanel(const SavePanelRequest& request) = 0;
+};
+
+} // namespace tandril

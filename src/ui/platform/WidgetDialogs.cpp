@@ -1,0 +1,55 @@
+#include "ui/platform/WidgetDialogs.h"
+
+#include "ui/platform/AlertDialog.h"
+
+#include <QFileDialog>
+
+namespace tandril {
+
+WidgetDialogs::WidgetDialogs(QWidget* parentWindow)
+    : parent(parentWindow) {}
+
+AlertResponse WidgetDialogs::runAlert(const AlertRequest& request) {
+    AlertDialog dialog(request, parent);
+    dialog.exec();
+    return dialog.response();
+}
+
+std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& request) {
+    QFileDialog panel(parent, request.title, request.directory);
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    if (request.canChooseDirectories && !request.canChooseFiles) {
+        panel.setFileMode(QFileDialog::Directory);
+        panel.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        panel.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                                          : QFileDialog::ExistingFile);
+    }
+    if (!request.prompt.isEmpty())
+        panel.setLabelText(QFileDialog::Accept, request.prompt);
+    if (panel.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QList<QUrl> urls = panel.selectedUrls();
+    if (!request.allowsMultipleSelection && urls.size() > 1)
+        urls.resize(1);
+    return urls;
+}
+
+std::optional<QUrl> WidgetDialogs::runSavePanel(const SavePanelRequest& request) {
+    QFileDialog panel(parent, request.title);
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setFileMode(QFileDialog::AnyFile);
+    panel.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+    // The chosen name becomes a new folder, so an existing entry of that name is not "replaced".
+    panel.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.prompt.isEmpty())
+        panel.setLabelText(QFileDialog::Accept, request.prompt);
+    panel.selectFile(request.proposedName);
+    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
+        return std::nullopt;
+    return panel.selectedUrls().constFirst();
+}
+
+} // namespace tandril
