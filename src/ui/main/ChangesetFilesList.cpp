@@ -69,35 +69,35 @@ void ChangesetFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
 ChangesetFilesList::ChangesetFilesList(AppModel& appModel, QWidget* parent)
     : BoundSelectionList(parent)
-    , model(appModel)
-    , rows(new ChangesetFilesModel(model, this)) {
+    , app(appModel)
+    , rows(new ChangesetFilesModel(app, this)) {
     setRows(rows);
     setItemDelegate(new ChangesetFileRowDelegate(this));
     setUniformItemSizes(true);
     connect(rows, &QAbstractItemModel::modelReset, this, [this] {
         // The entry a click loads the file at is the one selected when the list was built.
-        entry = model.selectedChangeset();
+        entry = app.selectedChangeset();
         selectionFromModel();
     });
-    connect(&model, &AppModel::selectedChangesetFileChanged, this, &ChangesetFilesList::selectionFromModel);
-    entry = model.selectedChangeset();
+    connect(&app, &AppModel::selectedChangesetFileChanged, this, &ChangesetFilesList::selectionFromModel);
+    entry = app.selectedChangeset();
     selectionFromModel();
 }
 
 int ChangesetFilesList::modelSelectionRow() const {
-    const auto& selected = model.selectedChangesetFile();
-    return selected ? int(model.changesetFiles().indexOf(*selected)) : -1;
+    const auto& selected = app.selectedChangesetFile();
+    return selected ? int(app.changesetFiles().indexOf(*selected)) : -1;
 }
 
 void ChangesetFilesList::choose(int row) {
     if (entry)
-        model.selectChangesetFile(model.changesetFiles()[row], *entry);
+        app.selectChangesetFile(app.changesetFiles()[row], *entry);
     else
-        model.setSelectedChangesetFile(model.changesetFiles()[row]);
+        app.setSelectedChangesetFile(app.changesetFiles()[row]);
 }
 
 void ChangesetFilesList::clearModelSelection() {
-    model.setSelectedChangesetFile(std::nullopt);
+    app.setSelectedChangesetFile(std::nullopt);
 }
 
 } // namespace tandril

@@ -53,7 +53,7 @@ protected:
     void clearModelSelection() override;
 
 private:
-    AppModel& model;
+    AppModel& app;
     ChangesetFilesModel* rows;
     std::optional<Changeset> entry;
 };

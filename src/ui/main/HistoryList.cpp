@@ -48,8 +48,8 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
 
 HistoryList::HistoryList(AppModel& appModel, QWidget* parent)
     : BoundSelectionList(parent)
-    , model(appModel)
-    , rows(new HistoryListModel(model, this))
+    , app(appModel)
+    , rows(new HistoryListModel(app, this))
     , clock([] { return QDateTime::currentDateTimeUtc(); })
     , timer(new QTimer(this)) {
     setRows(rows);
@@ -65,7 +65,7 @@ HistoryList::HistoryList(AppModel& appModel, QWidget* parent)
         restartTicks();
         selectionFromModel();
     });
-    connect(&model, &AppModel::selectedChangesetChanged, this, &HistoryList::selectionFromModel);
+    connect(&app, &AppModel::selectedChangesetChanged, this, &HistoryList::selectionFromModel);
     restartTicks();
     selectionFromModel();
 }
@@ -83,16 +83,16 @@ void HistoryList::restartTicks() {
 }
 
 int HistoryList::modelSelectionRow() const {
-    const auto& selected = model.selectedChangeset();
-    return selected ? int(model.history().indexOf(*selected)) : -1;
+    const auto& selected = app.selectedChangeset();
+    return selected ? int(app.history().indexOf(*selected)) : -1;
 }
 
 void HistoryList::choose(int row) {
-    model.selectChangeset(model.history()[row]);
+    app.selectChangeset(app.history()[row]);
 }
 
 void HistoryList::clearModelSelection() {
-    model.setSelectedChangeset(std::nullopt);
+    app.setSelectedChangeset(std::nullopt);
 }
 
 } // namespace tandril

@@ -52,7 +52,7 @@ protected:
 private:
     void restartTicks();
 
-    AppModel& model;
+    AppModel& app;
     HistoryListModel* rows;
     std::function<QDateTime()> clock;
     QDateTime tick;
