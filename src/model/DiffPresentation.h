@@ -36,9 +36,9 @@ struct PresentedDiffDocument {
     QList<SplitDiffLine> splitLines;
 
     PresentedDiffDocument() = default;
-    explicit PresentedDiffDocument(const QString& diffText) : text(diffText) {}
-    static const PresentedDiffDocument& empty()
-    {
+    explicit PresentedDiffDocument(const QString& diffText)
+        : text(diffText) {}
+    static const PresentedDiffDocument& empty() {
         static const PresentedDiffDocument document;
         return document;
     }
