@@ -1,5 +1,6 @@
 #include "state/BackgroundWork.h"
 
+#include "backends/CommandRunner.h"
 #include "model/Failures.h"
 
 #include <QException>
@@ -7,12 +8,7 @@
 namespace tandril {
 
 QThreadPool& workPool() {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(64);
-        return created;
-    }();
-    return *pool;
+    return CommandRunner::threadPool();
 }
 
 FailureReport describeFailure(std::exception_ptr error) {
