@@ -1,16 +1,18 @@
 #pragma once
 
-// Stand-in until the diff presentation lands; replaced by the real header on merge.
-
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace tandril {
 
 enum class DiffLineKind { hunk, context, addition, deletion };
 
+// One row of the unified layout. id is the line's index in the diff text, counted over every line,
+// including those that give no row.
 struct PresentedDiffLine {
     qint64 id = 0;
     QString text;
@@ -21,6 +23,8 @@ struct PresentedDiffLine {
     friend bool operator==(const PresentedDiffLine&, const PresentedDiffLine&) = default;
 };
 
+// One row of the side-by-side layout; its sides share their text with the unified rows (implicit
+// sharing), so the split layout costs no copy of the diff.
 struct SplitDiffLine {
     qint64 id = 0;
     std::optional<PresentedDiffLine> left;
@@ -30,18 +34,29 @@ struct SplitDiffLine {
     friend bool operator==(const SplitDiffLine&, const SplitDiffLine&) = default;
 };
 
+// A diff prepared for display. Any text gives a document; text that is no diff simply has no rows.
 struct PresentedDiffDocument {
     QString text;
     QList<PresentedDiffLine> unifiedLines;
     QList<SplitDiffLine> splitLines;
 
     PresentedDiffDocument() = default;
-    explicit PresentedDiffDocument(const QString& diffText) : text(diffText) {}
-    static const PresentedDiffDocument& empty()
-    {
-        static const PresentedDiffDocument document;
-        return document;
-    }
+    explicit PresentedDiffDocument(const QString& text);
+
+    // The document of the empty text, made once for the process.
+    static const PresentedDiffDocument& empty();
+
+    // "@@ -old[,count] +new[,count] @@", made once for the process. Groups 1 and 3 are the starts, 2 and
+    // 4 the counts, which a hunk header may leave out.
+    static const QRegularExpression& hunkHeaderExpression();
+
+    // The first old and new line numbers of a hunk header; nothing for any other line, and for a start
+    // that does not fit 64 bits.
+    static std::optional<std::pair<qint64, qint64>> hunkStart(QStringView line);
+
+    static QList<PresentedDiffLine> makeUnifiedLines(const QString& text);
+    static QList<SplitDiffLine> makeSplitLines(const QList<PresentedDiffLine>& lines);
+
     friend bool operator==(const PresentedDiffDocument&, const PresentedDiffDocument&) = default;
 };
 

@@ -1,5 +1,6 @@
 #include "state/BackgroundWork.h"
 
+#include "backends/CommandRunner.h"
 #include "model/Failures.h"
 
 #include <QException>

@@ -13,8 +13,7 @@
 
 namespace tandril {
 
-// The project's pool for background work. Most of that work blocks on a child process rather than
-// using a core, so it is sized well beyond the number of cores.
+// The project's one pool for background work, shared with the command runner.
 QThreadPool& workPool();
 
 // How a failure reads once it is back on the main thread. A cancellation is never shown.

@@ -23,6 +23,8 @@ void TaskHandle::await(QFuture<void> future) {
 void TaskHandle::sleep(int milliseconds, QObject* context, std::function<void()> action) {
     timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the indicator must not show before the half second.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer.get(), &QTimer::timeout, context, [cancelled = flag, action = std::move(action)] {
         if (!cancelled->load())
             action();

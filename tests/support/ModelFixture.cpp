@@ -22,33 +22,66 @@ std::shared_ptr<UserDefaults> SealedServices::reopenDefaults() const {
     return std::make_shared<UserDefaults>(defaultsFile());
 }
 
-GatedTool::GatedTool(const QString& realToolName) {
+ScriptTool::ScriptTool(const QByteArray& body) {
     sealEnvironment();
-    const QString real = QStandardPaths::findExecutable(realToolName);
-    if (real.isEmpty())
-        throw std::runtime_error("no " + realToolName.toStdString() + " on the search path");
     QFile script(executable());
     if (!script.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the gated tool");
-    const QByteArray gate = folder.filePath(QStringLiteral("gate")).toUtf8();
-    script.write("#!/bin/sh\nwhile [ ! -e '" + gate + "' ]; do sleep 0.01; done\nexec '" + real.toUtf8() +
-                 "' \"$@\"\n");
+        throw std::runtime_error("cannot write a tool script");
+    script.write("#!/bin/sh\nDIR='" + folder.path().toUtf8() + "'\n" + body);
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString GatedTool::executable() const {
+QString ScriptTool::executable() const {
     return folder.filePath(QStringLiteral("tool"));
 }
 
+namespace {
+
+QByteArray gatedBody(const QString& realToolName) {
+    sealEnvironment();
+    const QString real = QStandardPaths::findExecutable(realToolName);
+    if (real.isEmpty())
+        throw std::runtime_error("no " + realToolName.toStdString() + " on the search path");
+    return "echo $$ >> \"$DIR/pids\"\nwhile [ ! -e \"$DIR/gate\" ]; do sleep 0.01; done\nexec '" +
+           real.toUtf8() + "' \"$@\"\n";
+}
+
+} // namespace
+
+GatedTool::GatedTool(const QString& realToolName)
+    : ScriptTool(gatedBody(realToolName)) {}
+
 void GatedTool::open() const {
-    QFile gate(folder.filePath(QStringLiteral("gate")));
+    QFile gate(filePath(QStringLiteral("gate")));
     if (!gate.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot open the gate");
 }
 
 void GatedTool::close() const {
-    QFile::remove(folder.filePath(QStringLiteral("gate")));
+    QFile::remove(filePath(QStringLiteral("gate")));
+}
+
+QList<qint64> GatedTool::startedProcesses() const {
+    QFile file(filePath(QStringLiteral("pids")));
+    QList<qint64> pids;
+    if (!file.open(QIODevice::ReadOnly))
+        return pids;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            pids.append(line.trimmed().toLongLong());
+    }
+    return pids;
+}
+
+bool processIsRunning(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the command name in parentheses; Z is a zombie.
+    const QByteArray line = status.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
 }
 
 } // namespace tandril::test

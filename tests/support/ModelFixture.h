@@ -25,18 +25,31 @@ private:
     AppServices value;
 };
 
-// Writes a script that stands in for a tool: it waits until the gate file exists, then runs the real
-// tool with its arguments. Tests point GIT or HG at it to hold a command back.
-class GatedTool {
+// A shell script that stands in for a tool; tests point GIT or HG at it. "$DIR" in the body names the
+// script's own folder.
+class ScriptTool {
 public:
-    explicit GatedTool(const QString& realToolName);
+    explicit ScriptTool(const QByteArray& body);
 
     QString executable() const;
-    void open() const;
-    void close() const;
+    QString filePath(const QString& name) const { return folder.filePath(name); }
 
 private:
     QTemporaryDir folder;
 };
+
+// Holds every command back until the gate is opened, then runs the real tool. Each run records its
+// process id, so a test can see that a cancelled child was terminated.
+class GatedTool : public ScriptTool {
+public:
+    explicit GatedTool(const QString& realToolName);
+
+    void open() const;
+    void close() const;
+    QList<qint64> startedProcesses() const;
+};
+
+// Whether a process with this id still runs (a finished child that nobody reaped counts as gone).
+bool processIsRunning(qint64 pid);
 
 } // namespace tandril::test

@@ -1,0 +1,127 @@
+// Building a PresentedDiffDocument from a unified diff of 1,000,000 lines, against the time git itself
+// takes to print that diff. The document's peak memory is reported as counters beside its time.
+
+#include "model/DiffPresentation.h"
+#include "model/Text.h"
+#include "support/ScratchRepository.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace tandril;
+
+namespace {
+
+// 750,000 lines in groups of three, one of which changes: each group gives two context lines, one
+// deletion and one addition, so the diff has about 1,000,000 lines of about 60 characters.
+constexpr int groups = 250'000;
+
+QByteArray fileContent(bool changed) {
+    QByteArray content;
+    content.reserve(groups * 3 * 64);
+    for (int group = 0; group < groups; ++group) {
+        for (int line = 0; line < 3; ++line) {
+            const bool edited = changed && line == 2;
+            content += (edited ? "edited  " : "original") + QByteArray(" line ") +
+                       QByteArray::number(group * 3 + line).rightJustified(7, '0') +
+                       " of the generated file, with filler text\n";
+        }
+    }
+    return content;
+}
+
+struct Fixture {
+    test::ScratchRepository repository{RepositoryKind::git};
+    QByteArray diff;
+
+    Fixture() {
+        repository.write(u"big.txt"_s, fileContent(false));
+        repository.commitAll(u"original"_s);
+        repository.write(u"big.txt"_s, fileContent(true));
+        diff = runGitDiff();
+    }
+
+    QByteArray runGitDiff() const {
+        QProcess process;
+        process.setWorkingDirectory(repository.path());
+        process.start(QStandardPaths::findExecutable(u"git"_s),
+                      {u"--no-pager"_s, u"diff"_s, u"--no-ext-diff"_s, u"HEAD"_s, u"--"_s, u"big.txt"_s});
+        process.waitForFinished(-1);
+        return process.readAllStandardOutput();
+    }
+};
+
+Fixture& fixture() {
+    static Fixture instance;
+    return instance;
+}
+
+qint64 statusKilobytes(const char* field) {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the current one, so that the next peak belongs to what follows.
+bool resetPeak() {
+    QFile clear(u"/proc/self/clear_refs"_s);
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void BM_GitDiff(benchmark::State& state) {
+    Fixture& data = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data.runGitDiff());
+    state.SetBytesProcessed(state.iterations() * data.diff.size());
+}
+
+void BM_PresentedDiffDocument(benchmark::State& state) {
+    Fixture& data = fixture();
+    const QString text = utf8OrEmpty(data.diff);
+    const double megabytes = double(data.diff.size()) / (1024 * 1024);
+    const qint64 before = statusKilobytes("VmRSS:");
+    const bool peakKnown = resetPeak();
+    qint64 lines = 0;
+    for (auto _ : state) {
+        const PresentedDiffDocument document(text);
+        lines = document.unifiedLines.size();
+        benchmark::DoNotOptimize(document);
+    }
+    const qint64 peak = statusKilobytes("VmHWM:");
+    state.SetBytesProcessed(state.iterations() * data.diff.size());
+    state.counters["diffMB"] = megabytes;
+    state.counters["diffLines"] = double(text.count(u'\n'));
+    state.counters["rows"] = double(lines);
+    if (peakKnown) {
+        // The document's own peak, over a process that already holds the decoded text ...
+        state.counters["documentPeakMB"] = double(peak - before) / 1024;
+        // ... and with the text it keeps (shared with the caller's, not copied), against the diff's size.
+        const double textMB = double(text.size()) * 2 / (1024 * 1024);
+        state.counters["peakOverDiff"] = (double(peak - before) / 1024 + textMB) / megabytes;
+    }
+}
+
+BENCHMARK(BM_GitDiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PresentedDiffDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

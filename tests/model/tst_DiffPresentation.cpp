@@ -1,0 +1,267 @@
+#include "model/DiffPresentation.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+using namespace tandril;
+
+namespace {
+
+using Numbers = std::optional<qint64>;
+
+// What a test says of one unified row: its id, kind and numbers.
+struct Row {
+    qint64 id;
+    DiffLineKind kind;
+    Numbers oldLine;
+    Numbers newLine;
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
+// What a test says of one split row: the ids on each side (-1 for nothing) and whether it is a header.
+struct Pair {
+    qint64 left;
+    qint64 right;
+    bool isHeader = false;
+    friend bool operator==(const Pair&, const Pair&) = default;
+};
+
+char* describe(const std::optional<qint64>& number) {
+    return qstrdup(number ? QByteArray::number(*number).constData() : "-");
+}
+
+QList<Row> rows(const PresentedDiffDocument& document) {
+    QList<Row> result;
+    for (const PresentedDiffLine& line : document.unifiedLines)
+        result.append({line.id, line.kind, line.oldLine, line.newLine});
+    return result;
+}
+
+QList<Pair> pairs(const PresentedDiffDocument& document) {
+    QList<Pair> result;
+    for (const SplitDiffLine& line : document.splitLines)
+        result.append({line.left ? line.left->id : -1, line.right ? line.right->id : -1, line.isHeader});
+    return result;
+}
+
+// The invariants every document holds, whatever its text.
+void verifyInvariants(const PresentedDiffDocument& document) {
+    const QStringList lines = document.text.split(u'\n');
+    for (qsizetype i = 0; i < document.splitLines.size(); ++i) {
+        const SplitDiffLine& row = document.splitLines[i];
+        QCOMPARE(row.id, i);
+        QVERIFY(row.left || row.right);
+        if (row.left && row.right && row.left->id == row.right->id) {
+            QCOMPARE(*row.left, *row.right);
+            QVERIFY(row.left->kind == DiffLineKind::hunk || row.left->kind == DiffLineKind::context);
+            QCOMPARE(row.isHeader, row.left->kind == DiffLineKind::hunk);
+            continue;
+        }
+        QVERIFY(!row.isHeader);
+        if (row.left)
+            QCOMPARE(row.left->kind, DiffLineKind::deletion);
+        if (row.right)
+            QCOMPARE(row.right->kind, DiffLineKind::addition);
+    }
+    qint64 previous = -1;
+    for (const PresentedDiffLine& line : document.unifiedLines) {
+        QVERIFY(line.id > previous);
+        previous = line.id;
+        QCOMPARE(line.text, lines[line.id]);
+        switch (line.kind) {
+        case DiffLineKind::hunk:
+            QVERIFY(!line.oldLine && !line.newLine);
+            break;
+        case DiffLineKind::context:
+            QVERIFY(line.oldLine && line.newLine);
+            break;
+        case DiffLineKind::addition:
+            QVERIFY(!line.oldLine);
+            break;
+        case DiffLineKind::deletion:
+            QVERIFY(!line.newLine);
+            break;
+        }
+    }
+    // Every unified row stands in exactly one split row.
+    QList<qint64> splitOrder;
+    for (const SplitDiffLine& row : document.splitLines) {
+        if (row.left)
+            splitOrder.append(row.left->id);
+        if (row.right && !(row.left && row.left->id == row.right->id))
+            splitOrder.append(row.right->id);
+    }
+    std::sort(splitOrder.begin(), splitOrder.end());
+    QList<qint64> unifiedOrder;
+    for (const PresentedDiffLine& line : document.unifiedLines)
+        unifiedOrder.append(line.id);
+    QCOMPARE(splitOrder, unifiedOrder);
+}
+
+} // namespace
+
+namespace QTest {
+template <>
+char* toString(const Row& row) {
+    return qstrdup(QByteArray::number(row.id) + " kind " + QByteArray::number(int(row.kind)) + " old " +
+                   describe(row.oldLine) + " new " + describe(row.newLine));
+}
+template <>
+char* toString(const Pair& pair) {
+    return qstrdup(QByteArray::number(pair.left) + " | " + QByteArray::number(pair.right) +
+                   (pair.isHeader ? " header" : ""));
+}
+} // namespace QTest
+
+Q_DECLARE_METATYPE(Row)
+Q_DECLARE_METATYPE(Pair)
+
+class DiffPresentationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void documents_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<Row>>("unified");
+        QTest::addColumn<QList<Pair>>("split");
+        constexpr auto hunk = DiffLineKind::hunk;
+        constexpr auto context = DiffLineKind::context;
+        constexpr auto addition = DiffLineKind::addition;
+        constexpr auto deletion = DiffLineKind::deletion;
+        const Numbers none;
+
+        QTest::newRow("worked example")
+            << u"diff --git a/f b/f\nindex 1111111..2222222 100644\n--- a/f\n+++ b/f\n@@ -10,4 +10,4 @@ "
+               u"main\n"
+               " a\n-b\n-c\n+B\n d\n+e\n\\ No newline at end of file\n"_s
+            << QList<Row>{{4, hunk, none, none},   {5, context, 10, 10},    {6, deletion, 11, none},
+                          {7, deletion, 12, none}, {8, addition, none, 11}, {9, context, 13, 12},
+                          {10, addition, none, 13}}
+            << QList<Pair>{{4, 4, true}, {5, 5}, {6, 8}, {7, -1}, {9, 9}, {-1, 10}};
+
+        QTest::newRow("empty text") << QString() << QList<Row>{} << QList<Pair>{};
+        QTest::newRow("a message") << u"No textual diff is available for this file."_s << QList<Row>{}
+                                   << QList<Pair>{};
+
+        QTest::newRow("new-file diff: additions without numbers")
+            << u"diff --git a/n b/n\nnew file\n--- /dev/null\n+++ b/n\n+a\n+\n+"_s
+            << QList<Row>{{4, addition, none, none}, {5, addition, none, none}, {6, addition, none, none}}
+            << QList<Pair>{{-1, 4}, {-1, 5}, {-1, 6}};
+
+        QTest::newRow("before the first hunk: no context, unnumbered changes")
+            << u" context\n-gone\n+come\n"_s
+            << QList<Row>{{1, deletion, none, none}, {2, addition, none, none}} << QList<Pair>{{1, 2}};
+
+        QTest::newRow("several files: each hunk header sets both counters")
+            << u"diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-x\n+y\n"
+               "diff --git a/g b/g\n--- a/g\n+++ b/g\n@@ -7,2 +20,2 @@\n k\n-z\n+w\n"_s
+            << QList<Row>{{3, hunk, none, none},   {4, deletion, 1, none}, {5, addition, none, 1},
+                          {9, hunk, none, none},   {10, context, 7, 20},   {11, deletion, 8, none},
+                          {12, addition, none, 21}}
+            << QList<Pair>{{3, 3, true}, {4, 5}, {9, 9, true}, {10, 10}, {11, 12}};
+
+        QTest::newRow("three deletions and one addition")
+            << u"@@ -1,3 +1 @@\n-a\n-b\n-c\n+d"_s
+            << QList<Row>{{0, hunk, none, none},
+                          {1, deletion, 1, none},
+                          {2, deletion, 2, none},
+                          {3, deletion, 3, none},
+                          {4, addition, none, 1}}
+            << QList<Pair>{{0, 0, true}, {1, 4}, {2, -1}, {3, -1}};
+
+        QTest::newRow("an addition before a deletion is not paired")
+            << u"@@ -1 +1 @@\n+a\n-b"_s
+            << QList<Row>{{0, hunk, none, none}, {1, addition, none, 1}, {2, deletion, 1, none}}
+            << QList<Pair>{{0, 0, true}, {-1, 1}, {2, -1}};
+
+        // Inside a hunk, a removed "-- comment" reads "--- comment" and an added "++i;" reads "+++i;".
+        QTest::newRow("hunk lines that look like file headers")
+            << u"--- a/q.sql\n+++ b/q.sql\n@@ -1,3 +1,3 @@\n--- comment\n+++i;\n keep\n select\n"
+               "--- a/r\n+++ b/r\n@@ -5,0 +6 @@\n+new"_s
+            << QList<Row>{{2, hunk, none, none},  {3, deletion, 1, none}, {4, addition, none, 1},
+                          {5, context, 2, 2},     {6, context, 3, 3},     {9, hunk, none, none},
+                          {10, addition, none, 6}}
+            << QList<Pair>{{2, 2, true}, {3, 4}, {5, 5}, {6, 6}, {9, 9, true}, {-1, 10}};
+
+        QTest::newRow("a no-newline marker inside a hunk changes no counter")
+            << u"@@ -1,2 +1,2 @@\n-a\n\\ No newline at end of file\n+b\n x"_s
+            << QList<Row>{{0, hunk, none, none},
+                          {1, deletion, 1, none},
+                          {3, addition, none, 1},
+                          {4, context, 2, 2}}
+            << QList<Pair>{{0, 0, true}, {1, 3}, {4, 4}};
+    }
+
+    void documents() {
+        QFETCH(QString, text);
+        QFETCH(QList<Row>, unified);
+        QFETCH(QList<Pair>, split);
+        const PresentedDiffDocument document(text);
+        QCOMPARE(document.text, text);
+        QCOMPARE(rows(document), unified);
+        QCOMPARE(pairs(document), split);
+        verifyInvariants(document);
+    }
+
+    void hunkStart_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("isHeader");
+        QTest::addColumn<qint64>("oldStart");
+        QTest::addColumn<qint64>("newStart");
+        QTest::newRow("counts") << u"@@ -10,4 +12,5 @@ int main()"_s << true << qint64(10) << qint64(12);
+        QTest::newRow("no counts") << u"@@ -3 +4 @@"_s << true << qint64(3) << qint64(4);
+        QTest::newRow("tabs for spaces") << u"@@\t-3\t+4\t@@"_s << true << qint64(3) << qint64(4);
+        QTest::newRow("largest start")
+            << u"@@ -9223372036854775807 +1 @@"_s << true << std::numeric_limits<qint64>::max() << qint64(1);
+        QTest::newRow("start beyond 64 bits")
+            << u"@@ -9223372036854775808 +1 @@"_s << false << qint64(0) << qint64(0);
+        QTest::newRow("digits outside ASCII") << u"@@ -\u0663 +1 @@"_s << false << qint64(0) << qint64(0);
+        QTest::newRow("not at the start") << u" @@ -1 +1 @@"_s << false << qint64(0) << qint64(0);
+        QTest::newRow("unclosed") << u"@@ -1 +1"_s << false << qint64(0) << qint64(0);
+        QTest::newRow("combined diff") << u"@@@ -1 -1 +1 @@@"_s << false << qint64(0) << qint64(0);
+    }
+
+    void hunkStart() {
+        QFETCH(QString, line);
+        QFETCH(bool, isHeader);
+        QFETCH(qint64, oldStart);
+        QFETCH(qint64, newStart);
+        const auto start = PresentedDiffDocument::hunkStart(line);
+        QCOMPARE(start.has_value(), isHeader);
+        if (start)
+            QCOMPARE(*start, std::pair(oldStart, newStart));
+        // A line that is no hunk header gives no row: it starts with "@", not with a diff mark.
+        const PresentedDiffDocument document(line);
+        QCOMPARE(document.unifiedLines.size(), isHeader ? 1 : 0);
+    }
+
+    void carriageReturnsStayInTheText() {
+        const PresentedDiffDocument document(u"@@ -1 +1 @@\r\n-a\r\n+b\r\n"_s);
+        QCOMPARE(document.unifiedLines.size(), 3);
+        QCOMPARE(document.unifiedLines[0].kind, DiffLineKind::hunk);
+        QCOMPARE(document.unifiedLines[1].text, u"-a\r"_s);
+        QCOMPARE(document.unifiedLines[2].text, u"+b\r"_s);
+    }
+
+    void countersStopAtTheLargestValue() {
+        const PresentedDiffDocument document(u"@@ -9223372036854775807 +1 @@\n a\n b\n"_s);
+        QCOMPARE(document.unifiedLines[2].oldLine, std::numeric_limits<qint64>::max());
+        QCOMPARE(document.unifiedLines[2].newLine, 2);
+    }
+
+    void emptyIsTheDocumentOfTheEmptyText() {
+        QCOMPARE(PresentedDiffDocument::empty(), PresentedDiffDocument(QString()));
+        QCOMPARE(&PresentedDiffDocument::empty(), &PresentedDiffDocument::empty());
+    }
+
+    void rowsShareTheirText() {
+        const PresentedDiffDocument document(u"@@ -1 +1 @@\n-a\n+b"_s);
+        QCOMPARE(document.splitLines[1].left->text.constData(), document.unifiedLines[1].text.constData());
+        QCOMPARE(document.splitLines[1].right->text.constData(), document.unifiedLines[2].text.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(DiffPresentationTest)
+#include "tst_DiffPresentation.moc"

@@ -1,0 +1,272 @@
+#include "state/AppModel.h"
+#include "support/ModelFixture.h"
+#include "support/ScratchRepository.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tandril;
+using test::ScratchRepository;
+
+namespace {
+
+WorkingFile modified(const QString& path) {
+    return {path, FileState::modified};
+}
+QSet<QString> paths(std::initializer_list<const char*> names) {
+    QSet<QString> result;
+    for (const char* name : names)
+        result.insert(QString::fromUtf8(name));
+    return result;
+}
+
+// A Git repository with a.txt, b.txt and c.txt committed, and a.txt and b.txt modified.
+std::unique_ptr<ScratchRepository> threeFiles() {
+    auto repository = std::make_unique<ScratchRepository>(RepositoryKind::git);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        repository->write(QString::fromUtf8(name), "one\n");
+    repository->commitAll(QStringLiteral("First"));
+    repository->write(QStringLiteral("a.txt"), "two\n");
+    repository->write(QStringLiteral("b.txt"), "two\n");
+    return repository;
+}
+
+} // namespace
+
+class RefreshTest : public QObject {
+    Q_OBJECT
+
+    // Refreshes and waits for the snapshot and the diff load that follows it.
+    static void refreshAndSettle(AppModel& model) {
+        model.refresh();
+        QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff());
+    }
+
+private Q_SLOTS:
+    void cleanup() { qunsetenv("GIT"); }
+
+    void firstRefreshPublishesTheSnapshot() {
+        const auto repository = threeFiles();
+        repository->write(QStringLiteral("new.txt"), "fresh\n");
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(repository->repository());
+        model.setIsSwitchingRepository(true);
+        QSignalSpy files(&model, &AppModel::filesChanged);
+        model.refresh();
+        QCOMPARE(model.isBusy(), true);
+        QCOMPARE(model.activity(), QStringLiteral("Refreshing ") + QFileInfo(repository->path()).fileName());
+        QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff());
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(model.isBusy(), false);
+        QCOMPARE(model.isSwitchingRepository(), false);
+        const QList<WorkingFile> expected{modified(QStringLiteral("a.txt")),
+                                          modified(QStringLiteral("b.txt")),
+                                          {QStringLiteral("new.txt"), FileState::untracked}};
+        QCOMPARE(model.files(), expected);
+        QCOMPARE(model.branch(), QStringLiteral("main"));
+        QCOMPARE(model.history().size(), 1);
+        QCOMPARE(model.selectedChangeset(), std::optional(model.history().first()));
+        QCOMPARE(model.selectedFilePaths(), paths({"a.txt", "b.txt", "new.txt"}));
+        QCOMPARE(model.selectedFile(), std::optional(expected.first()));
+        QCOMPARE(model.selectedChangeFiles(), QSet<WorkingFile>{expected.first()});
+        QVERIFY2(model.diff().text.contains(QStringLiteral("+two")), qPrintable(model.diff().text));
+        QVERIFY(!model.presentedError());
+    }
+
+    // What the user had selected is carried over to the new snapshot.
+    void selectionsCarryOver_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<QStringList>("expectedTicked");
+        QTest::addColumn<QString>("expectedSelected");
+        const QStringList all{"a.txt", "b.txt", "c.txt"};
+        // Between the two refreshes c.txt is modified too.
+        QTest::newRow("ticked files that are still changed stay ticked")
+            << QStringList{"b.txt"} << ""
+            << "" << QStringList{"b.txt"} << "a.txt";
+        QTest::newRow("nothing ticked ticks everything") << QStringList{} << ""
+                                                         << "" << all << "a.txt";
+        QTest::newRow("only gone files ticked ticks everything") << QStringList{"gone.txt"} << ""
+                                                                 << "" << all << "a.txt";
+        QTest::newRow("selected file stays") << all << "b.txt"
+                                             << "c.txt" << all << "b.txt";
+        QTest::newRow("remembered file when none is selected") << all << ""
+                                                               << "c.txt" << all << "c.txt";
+        QTest::newRow("remembered file no longer changed") << all << ""
+                                                           << "gone.txt" << all << "a.txt";
+        QTest::newRow("selected file no longer changed") << all << "gone.txt"
+                                                         << "c.txt" << all << "a.txt";
+    }
+    void selectionsCarryOver() {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, selected);
+        QFETCH(QString, remembered);
+        QFETCH(QStringList, expectedTicked);
+        QFETCH(QString, expectedSelected);
+        const auto repository = threeFiles();
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(repository->repository());
+        refreshAndSettle(model);
+        repository->write(QStringLiteral("c.txt"), "two\n");
+
+        model.setSelectedFilePaths(QSet<QString>(ticked.cbegin(), ticked.cend()));
+        model.setSelectedFile(selected.isEmpty() ? std::nullopt : std::optional(modified(selected)));
+        model.assignSelectedChangeFiles({});
+        if (!remembered.isEmpty())
+            model.rememberSelectedFile(modified(remembered), repository->repository());
+        refreshAndSettle(model);
+
+        QCOMPARE(model.selectedFilePaths(), QSet<QString>(expectedTicked.cbegin(), expectedTicked.cend()));
+        QCOMPARE(model.selectedFile(), std::optional(modified(expectedSelected)));
+        QCOMPARE(model.selectedChangeFiles(), QSet<WorkingFile>{modified(expectedSelected)});
+        QVERIFY2(model.diff().text.contains(expectedSelected), qPrintable(model.diff().text));
+    }
+
+    void selectedEntriesAreMatchedAnew() {
+        const auto repository = threeFiles();
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(repository->repository());
+        refreshAndSettle(model);
+        const Changeset first = model.history().first();
+
+        // The list selection and the selected file keep their paths, with the new state letters.
+        model.assignSelectedChangeFiles({modified(QStringLiteral("b.txt"))});
+        model.setSelectedFile(modified(QStringLiteral("b.txt")));
+        repository->remove(QStringLiteral("b.txt"));
+        refreshAndSettle(model);
+        const WorkingFile removedB{QStringLiteral("b.txt"), FileState::removed};
+        QVERIFY2(model.files().contains(removedB), "b.txt should be listed as removed");
+        QCOMPARE(model.selectedChangeFiles(), QSet<WorkingFile>{removedB});
+        QCOMPARE(model.selectedFile(), std::optional(removedB));
+        QVERIFY2(model.diff().text.contains(QStringLiteral("-one")), qPrintable(model.diff().text));
+
+        // A history entry is found again by node; a node that left the history falls back to the newest.
+        repository->commitAll(QStringLiteral("Second"));
+        model.setSelectedChangeset(first);
+        refreshAndSettle(model);
+        QCOMPARE(model.history().size(), 2);
+        QCOMPARE(model.selectedChangeset()->node, first.node);
+        Changeset vanished = first;
+        vanished.node = QStringLiteral("0000000000000000000000000000000000000000");
+        model.setSelectedChangeset(vanished);
+        refreshAndSettle(model);
+        QCOMPARE(model.selectedChangeset(), std::optional(model.history().first()));
+        QVERIFY(model.history().first().node != first.node);
+    }
+
+    void noChangedFilesLeft_data() {
+        QTest::addColumn<WorkspaceTab>("tab");
+        QTest::newRow("Changes clears the diff") << WorkspaceTab::changes;
+        QTest::newRow("History leaves the diff") << WorkspaceTab::history;
+    }
+    void noChangedFilesLeft() {
+        QFETCH(WorkspaceTab, tab);
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(repository.repository());
+        model.setTab(tab);
+        model.setSelectedFile(modified(QStringLiteral("a.txt")));
+        refreshAndSettle(model);
+        // On History the entry's files load as well; let them land before looking at the pane.
+        QTRY_VERIFY(model.activity().isEmpty());
+        QVERIFY(model.files().isEmpty());
+        QCOMPARE(model.selectedFilePaths(), QSet<QString>());
+        QVERIFY(!model.selectedFile());
+        if (tab == WorkspaceTab::changes)
+            QCOMPARE(model.diff(), PresentedDiffDocument::empty());
+        else
+            QCOMPARE(model.changesetFiles(),
+                     (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::added}}));
+    }
+
+    void staleResultIsDropped() {
+        const auto first = threeFiles();
+        ScratchRepository second(RepositoryKind::git);
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        test::SealedServices services;
+        AppModel model(services.services());
+
+        model.setSelectedRepository(first->repository());
+        model.refresh();
+        model.setSelectedRepository(second.repository());
+        model.setIsSwitchingRepository(true);
+        git.open();
+        QTRY_VERIFY(model.activity().isEmpty());
+        QVERIFY(model.files().isEmpty());
+        QCOMPARE(model.isSwitchingRepository(), true);
+        QCOMPARE(model.branch(), QStringLiteral("default"));
+    }
+
+    // Selecting A, then B, then A again: the first result is for the repository now selected.
+    void resultForTheReselectedRepositoryIsApplied() {
+        const auto first = threeFiles();
+        ScratchRepository second(RepositoryKind::git);
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        test::SealedServices services;
+        AppModel model(services.services());
+
+        model.setSelectedRepository(first->repository());
+        model.refresh();
+        model.setSelectedRepository(second.repository());
+        model.setSelectedRepository(first->repository());
+        git.open();
+        QTRY_VERIFY(model.activity().isEmpty());
+        QCOMPARE(model.files().size(), 2);
+    }
+
+    void failureIsTitledWithTheFolderName() {
+        test::SealedServices services;
+        AppModel model(services.services());
+        ScratchRepository notARepository(RepositoryKind::git, false);
+        const Repository repository = notARepository.repository();
+        model.setSelectedRepository(repository);
+        model.setIsSwitchingRepository(true);
+        model.setBranch(QStringLiteral("kept"));
+        model.refresh();
+        QTRY_VERIFY(model.presentedError().has_value());
+        QCOMPARE(model.presentedError()->title,
+                 QStringLiteral("Refreshing ") + QFileInfo(notARepository.path()).fileName());
+        QVERIFY(!model.presentedError()->message.isEmpty());
+        QCOMPARE(model.isSwitchingRepository(), false);
+        QCOMPARE(model.isBusy(), false);
+        QCOMPARE(model.branch(), QStringLiteral("kept"));
+
+        // A failure for a repository that is no longer selected leaves the switching state alone.
+        model.setPresentedError(std::nullopt);
+        model.refresh();
+        model.setSelectedRepository(Repository{repository.path, RepositoryKind::mercurial});
+        model.setIsSwitchingRepository(true);
+        QTRY_VERIFY(model.presentedError().has_value());
+        QCOMPARE(model.isSwitchingRepository(), true);
+    }
+
+    void folderNames_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "/home/me/project"
+                               << "project";
+        QTest::newRow("trailing slash") << "/home/me/project/"
+                                        << "project";
+        QTest::newRow("spaces and accents") << "/srv/Mon Dépôt"
+                                            << "Mon Dépôt";
+        QTest::newRow("root") << "/"
+                              << "/";
+    }
+    void folderNames() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(AppModel::folderName(path), name);
+    }
+};
+
+QTEST_MAIN(RefreshTest)
+#include "tst_Refresh.moc"
