@@ -18,7 +18,9 @@ AppModel::AppModel(AppServices services, QObject* parent)
     , showBookmarkSheetValue(false)
     , showRemoteSheetValue(false)
     , showAboutSheetValue(false)
-    , commitUsernameValue(platform.defaults->string(commitUsernameKey).value_or(QString())) {}
+    , commitUsernameValue(platform.defaults->string(commitUsernameKey).value_or(QString())) {
+    startUp();
+}
 
 AppModel::~AppModel() {
     // Nothing may reach a child process of ours once the model is gone.

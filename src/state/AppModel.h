@@ -9,12 +9,14 @@
 #include "state/PresentedError.h"
 #include "state/TaskHandle.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QLatin1String>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -241,6 +243,106 @@ public:
     void applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,
                                 const Changeset& changeset, const WorkingFile& file);
 
+    // ---- Application operations: icons, sidebar, repository list, commit, dialogs, branches, start-up.
+    // AppModelIcons.cpp, AppModelSidebar.cpp, AppModelRepositories.cpp, AppModelCommit.cpp,
+    // AppModelDialogs.cpp, AppModelBranches.cpp, AppModelStartup.cpp.
+
+    // Repository icons: one PNG per repository in Application Support, mapped by path.
+    // Throws PlatformError.
+    static QString repositoryIconsDirectory(bool create);
+    void loadRepositoryIcons();
+    // False when nothing is selected or the new icon cannot be written (then presentedError says why).
+    bool setRepositoryIcon(const std::optional<QByteArray>& data, bool removeIcon);
+
+    // Sidebar folders and layout.
+    void loadSidebarLayout();
+    void saveSidebarLayout();
+    QList<Repository> repositoriesInSidebarOrder() const;
+    QList<Repository> repositoriesForPaths(const QStringList& paths) const;
+    std::optional<QUuid> folderIDContaining(const QString& path) const;
+    void removeFromSidebar(const QString& path);
+    void moveRepositoryToFolder(const Repository& repository, const std::optional<QUuid>& folderID);
+    void moveRepositoriesInFolder(const QUuid& folderID, const QSet<qsizetype>& sourceOffsets,
+                                  qsizetype destinationOffset);
+    // The top-level list's drag reordering.
+    void moveSidebarItems(const QSet<qsizetype>& sourceOffsets, qsizetype destinationOffset);
+    void moveRepositoryBefore(const Repository& source, const Repository& target);
+    void sortSidebarByName();
+    void createFolder(const std::optional<Repository>& repository);
+    qsizetype newFolderInsertionIndex(const std::optional<Repository>& repository) const;
+    void renameFolder(const RepositoryFolder& folder);
+    void removeFolder(const RepositoryFolder& folder);
+
+    // Repository list.
+    void selectRepository(const Repository& repository);
+    void clearRepositoryState();
+    void finishAddingRepository(const Repository& repository);
+    // Starts "Adding repository" for a folder anywhere inside a working copy.
+    void addRepository(const QString& path);
+    bool addDroppedRepository(const QList<QUrl>& urls);
+    void addLocalRepository();
+    void createRepository();
+    void cloneRepository(const QString& source, const QString& destination, RepositoryKind kind);
+    static Repository cloneWork(RepositoryKind kind, const QString& source, const QString& destination);
+    void removeRepository(const Repository& repository);
+    // Asks, then removes the selected repository; the sidebar row's item asks the same for its own.
+    void confirmRemoveRepository();
+    void confirmRemoveRepository(const Repository& repository);
+
+    // Commit, discard and ignore.
+    bool canCommit() const;
+    QList<WorkingFile> checkedFiles(const QList<WorkingFile>& list) const;
+    void commit();
+    static void commitWork(const QList<WorkingFile>& files, const QString& repositoryPath,
+                           RepositoryKind kind, const QString& summary, const QString& description,
+                           const QString& userName);
+    void commitSucceeded();
+    void discardFiles(const QList<WorkingFile>& list);
+    static void discardFilesWork(const QList<WorkingFile>& tracked, const QString& repositoryPath,
+                                 RepositoryKind kind, const QList<WorkingFile>& untracked, Trash& trash);
+    static void revertFilesWork(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind);
+    void addToIgnoreFile(const QString& pattern);
+
+    // Modal dialogs: the model keeps what the answers mean; the alert itself is the platform's.
+    std::optional<QString> promptForText(const QString& title, const QString& message,
+                                         const QString& initialText, const QString& confirmTitle);
+    bool confirmAction(const QString& title, const QString& message, const QString& confirmTitle);
+    std::optional<RepositoryKind> chooseRepositoryKind(const QString& title, const QString& message);
+    std::optional<Bookmark> chooseBranch(const QString& title, const QString& confirmTitle);
+
+    // Remote and branch operations.
+    QString pushButtonTitle() const;
+    bool canPush() const;
+    QSet<QString> branchesNeedingPush() const;
+    void pull();
+    void fetch();
+    void push();
+    // The branch picker's choice.
+    void startSwitchToBranch(const Bookmark& bookmark);
+    static void switchToBranch(const Bookmark& bookmark, const QString& repositoryPath, RepositoryKind kind);
+    void createBranch(const QString& name);
+    void promptNewBranch();
+    void renameBranch();
+    void deleteBranch();
+    void discardAllChanges();
+    void stashAllChanges();
+    void updateFromDefaultBranch();
+    void compareToBranch();
+    void mergeIntoCurrentBranch();
+    void rebaseCurrentBranch();
+    void saveRemotePath(const QString& address);
+    static PresentedDiffDocument loadComparisonDiff(const Bookmark& bookmark, const QString& repositoryPath,
+                                                    RepositoryKind kind);
+    static void pullWork(const QString& repositoryPath, RepositoryKind kind,
+                         const QStringList& mercurialArguments, const QSet<qint32>& mercurialCodes,
+                         const QStringList& gitArguments, const QSet<qint32>& gitCodes);
+    // "desktop-" and the local date and time to the second.
+    static QString stashName(const QDateTime& now);
+
+    // Start-up: the stored list, the layout and the selection; refreshes the selected repository.
+    void loadState();
+    // ---- End of the application operations.
+
 Q_SIGNALS:
     // The observable object's notification: after any published property was assigned.
     void changed();
@@ -301,6 +403,16 @@ private:
     void clearWorkingFilePane();
     // Shows bytes as the preview image, or the text that says they are no image.
     void showPreview(const QByteArray& bytes);
+
+    // ---- Application operations (private part).
+    void startUp();
+    // Stores and publishes a layout built from the current one.
+    RepositorySidebarLayout currentSidebarLayout() const;
+    void publishSidebarLayout(const RepositorySidebarLayout& layout);
+    // Starts one of the branch operations that share their shape: a title and a work on path and kind.
+    void startRepositoryOperation(const QString& title,
+                                  std::function<void(const QString&, RepositoryKind)> work);
+    // ---- End of the application operations (private part).
 
     AppServices platform;
 

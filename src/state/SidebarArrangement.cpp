@@ -1,6 +1,7 @@
 #include "state/SidebarArrangement.h"
 
 #include "model/FinderOrder.h"
+#include "state/AppModel.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -34,15 +35,6 @@ void insertFirst(QHash<Key, Value>& map, const Key& key, const Value& value) {
 }
 
 } // namespace
-
-QString displayName(const QString& path) {
-    // A file URL's last component ignores a trailing slash: "/work/repo/" names "repo".
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    const QString name = QFileInfo(trimmed).fileName();
-    return name.isEmpty() ? trimmed : name;
-}
 
 RepositorySidebarLayout reconcile(const std::optional<RepositorySidebarLayout>& stored,
                                   const QList<Repository>& repositories) {
@@ -195,7 +187,7 @@ qsizetype newFolderInsertionIndex(const RepositorySidebarLayout& layout, const s
 void sortByName(RepositorySidebarLayout& layout, const QList<Repository>& repositories) {
     QHash<QString, QString> names;
     for (const Repository& repository : repositories)
-        insertFirst(names, repository.path, displayName(repository.path));
+        insertFirst(names, repository.path, AppModel::folderName(repository.path));
     const auto nameOfPath = [&](const QString& path) { return names.value(path, path); };
     for (RepositoryFolder& folder : layout.folders)
         finderSort(folder.repositoryPaths, nameOfPath);

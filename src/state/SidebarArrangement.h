@@ -47,9 +47,6 @@ void sortByName(RepositorySidebarLayout& layout, const QList<Repository>& reposi
 // Removes the folder and puts its repositories at its place; false when no folder has that id.
 bool removeFolder(RepositorySidebarLayout& layout, const QUuid& folderId);
 
-// The folder's name as the sidebar shows it and sorts it: the last component of the path.
-QString displayName(const QString& path);
-
 // The platform's list move: the entries at the offsets leave, keeping their order, and go back before the
 // entry that stood at destination (at the end when destination is the count). Offsets out of range are
 // ignored.

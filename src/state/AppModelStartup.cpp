@@ -1,0 +1,50 @@
+#include "state/AppModel.h"
+
+#include "model/Failures.h"
+
+#include <QFileInfo>
+
+namespace tandril {
+
+void AppModel::startUp() {
+    // The older editor setting is migrated first, before anything reads the editor keys:
+    // ExternalEditor::migrateLegacySettings(*platform.defaults) belongs here once the editor integration
+    // is part of this branch.
+    loadRepositoryIcons();
+    loadState();
+}
+
+void AppModel::loadState() {
+    if (const auto data = platform.defaults->data(defaultsKey)) {
+        try {
+            QList<Repository> stored = decodeRepositories(*data);
+            // A vanished folder is not listed; the stored list keeps it until the next save.
+            stored.removeIf([](const Repository& repository) { return !QFileInfo::exists(repository.path); });
+            setRepositories(std::move(stored));
+        } catch (const Failure&) {
+            // An unreadable list counts as empty and stays stored until the next save replaces it.
+        }
+    }
+    loadSidebarLayout();
+
+    std::optional<Repository> selection;
+    if (const auto last = platform.defaults->string(lastRepositoryKey)) {
+        for (const Repository& repository : repositoriesValue) {
+            if (repository.path == *last) {
+                selection = repository;
+                break;
+            }
+        }
+    }
+    if (!selection) {
+        const QList<Repository> ordered = repositoriesInSidebarOrder();
+        if (!ordered.isEmpty())
+            selection = ordered.constFirst();
+    }
+    setSelectedRepository(selection);
+    saveLastSelectedRepository();
+    if (selection)
+        refresh();
+}
+
+} // namespace tandril
