@@ -4,26 +4,24 @@
 #include "backends/RepositoryTools.h"
 #include "model/Text.h"
 
-
 namespace tandril::GitBackend {
 namespace {
 
-QString arg(const char* text) { return QString::fromLatin1(text); }
+QString arg(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 // "remote" prints one name a line; names are compared as printed.
-bool hasOriginRemote(const QString& repositoryPath)
-{
+bool hasOriginRemote(const QString& repositoryPath) {
     return listingLines(utf8OrEmpty(run({arg("remote")}, repositoryPath).stdout)).contains(arg("origin"));
 }
 
-bool isMergeInProgress(const QString& repositoryPath)
-{
-    return run({arg("rev-parse"), arg("--quiet"), arg("--verify"), arg("MERGE_HEAD")}, repositoryPath, {0, 1}).status
-           == 0;
+bool isMergeInProgress(const QString& repositoryPath) {
+    return run({arg("rev-parse"), arg("--quiet"), arg("--verify"), arg("MERGE_HEAD")}, repositoryPath, {0, 1})
+               .status == 0;
 }
 
-QString commitMessage(const QString& summary, const QString& description)
-{
+QString commitMessage(const QString& summary, const QString& description) {
     const QString trimmedDescription = description.trimmed();
     if (trimmedDescription.isEmpty())
         return summary.trimmed();
@@ -32,33 +30,32 @@ QString commitMessage(const QString& summary, const QString& description)
 
 } // namespace
 
-void requireUsableBranchName(const QString& name)
-{
+void requireUsableBranchName(const QString& name) {
     if (name.startsWith(QLatin1Char('-'))) {
         throw GitFailure::malformedOutput(
-            QStringLiteral("the branch name \"%1\" begins with \"-\", which git would take for an option; rename "
-                           "the branch in a terminal first")
+            QStringLiteral(
+                "the branch name \"%1\" begins with \"-\", which git would take for an option; rename "
+                "the branch in a terminal first")
                 .arg(name));
     }
 }
 
-std::optional<std::pair<QString, QString>> parseIdentity(const QString& user)
-{
+std::optional<std::pair<QString, QString>> parseIdentity(const QString& user) {
     const QString text = user.trimmed();
     const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
     const qsizetype close = text.lastIndexOf(QLatin1Char('>'));
     if (open < 0 || close < open)
         return std::nullopt;
     const QString name = trimmedSpacesAndTabs(QStringView(text).first(open)).toString();
-    const QString address = trimmedSpacesAndTabs(QStringView(text).sliced(open + 1, close - open - 1)).toString();
+    const QString address =
+        trimmedSpacesAndTabs(QStringView(text).sliced(open + 1, close - open - 1)).toString();
     if (name.isEmpty() || address.isEmpty())
         return std::nullopt;
     return std::pair{name, address};
 }
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,
-            const std::optional<QString>& user, const QString& repositoryPath)
-{
+            const std::optional<QString>& user, const QString& repositoryPath) {
     if (paths.isEmpty())
         return;
     run(QStringList{arg("add"), arg("-A"), arg("--")} + paths, repositoryPath);
@@ -74,8 +71,7 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
     run(arguments, repositoryPath);
 }
 
-QSet<QString> filesInHead(const QString& repositoryPath)
-{
+QSet<QString> filesInHead(const QString& repositoryPath) {
     if (run({arg("rev-parse"), arg("--verify"), arg("HEAD")}, repositoryPath, {0, 128}).status != 0)
         return {};
     const QByteArray listing =
@@ -90,8 +86,7 @@ QSet<QString> filesInHead(const QString& repositoryPath)
     return files;
 }
 
-void discard(const QStringList& paths, const QString& repositoryPath)
-{
+void discard(const QStringList& paths, const QString& repositoryPath) {
     if (paths.isEmpty())
         return;
     const QSet<QString> inHead = filesInHead(repositoryPath);
@@ -100,18 +95,19 @@ void discard(const QStringList& paths, const QString& repositoryPath)
     for (const QString& path : paths)
         (inHead.contains(path) ? restored : unstaged).append(path);
     if (!restored.isEmpty()) {
-        run(QStringList{arg("restore"), arg("--source=HEAD"), arg("--staged"), arg("--worktree"), arg("--")} + restored,
+        run(QStringList{arg("restore"), arg("--source=HEAD"), arg("--staged"), arg("--worktree"), arg("--")} +
+                restored,
             repositoryPath);
     }
     if (!unstaged.isEmpty())
-        run(QStringList{arg("rm"), arg("--cached"), arg("--ignore-unmatch"), arg("--")} + unstaged, repositoryPath);
+        run(QStringList{arg("rm"), arg("--cached"), arg("--ignore-unmatch"), arg("--")} + unstaged,
+            repositoryPath);
 }
 
-void discardAll(const QString& repositoryPath)
-{
+void discardAll(const QString& repositoryPath) {
     // Without "--no-renames" a staged rename lists only its new path, and its old path would stay deleted.
-    const QByteArray status = run({arg("status"), arg("--porcelain=v1"), arg("-z"), arg("--untracked-files=all"),
-                                   arg("--no-renames")},
+    const QByteArray status = run({arg("status"), arg("--porcelain=v1"), arg("-z"),
+                                   arg("--untracked-files=all"), arg("--no-renames")},
                                   repositoryPath)
                                   .stdout;
     QStringList paths;
@@ -122,10 +118,10 @@ void discardAll(const QString& repositoryPath)
     discard(paths, repositoryPath);
 }
 
-void push(const QString& repositoryPath)
-{
-    const auto upstream = run({arg("rev-parse"), arg("--abbrev-ref"), arg("--symbolic-full-name"), arg("@{upstream}")},
-                              repositoryPath, {0, 128});
+void push(const QString& repositoryPath) {
+    const auto upstream =
+        run({arg("rev-parse"), arg("--abbrev-ref"), arg("--symbolic-full-name"), arg("@{upstream}")},
+            repositoryPath, {0, 128});
     if (upstream.status == 0) {
         run({arg("push")}, repositoryPath);
         return;
@@ -140,34 +136,29 @@ void push(const QString& repositoryPath)
     run({arg("push")}, repositoryPath);
 }
 
-void createBranch(const QString& name, const QString& repositoryPath)
-{
+void createBranch(const QString& name, const QString& repositoryPath) {
     requireUsableBranchName(name);
     run({arg("checkout"), arg("-b"), name}, repositoryPath);
 }
 
-void renameBranch(const QString& oldName, const QString& newName, const QString& repositoryPath)
-{
+void renameBranch(const QString& oldName, const QString& newName, const QString& repositoryPath) {
     requireUsableBranchName(oldName);
     requireUsableBranchName(newName);
     run({arg("branch"), arg("-m"), arg("--"), oldName, newName}, repositoryPath);
 }
 
-void deleteBranch(const QString& name, const QString& repositoryPath)
-{
+void deleteBranch(const QString& name, const QString& repositoryPath) {
     requireUsableBranchName(name);
     if (currentBranch(repositoryPath) == name)
         run({arg("checkout"), arg("--detach")}, repositoryPath);
     run({arg("branch"), arg("-D"), arg("--"), name}, repositoryPath);
 }
 
-void stash(const QString& message, const QString& repositoryPath)
-{
+void stash(const QString& message, const QString& repositoryPath) {
     run({arg("stash"), arg("push"), arg("--include-untracked"), arg("-m"), message}, repositoryPath);
 }
 
-void setOriginURL(const QString& address, const QString& repositoryPath)
-{
+void setOriginURL(const QString& address, const QString& repositoryPath) {
     const QString saved = RepositoryTools::remoteAddressToSave<GitFailure>(address, [&] {
         return RepositoryTools::addressFromOutput(
             run({arg("config"), arg("--get"), arg("remote.origin.url")}, repositoryPath, {0, 1}).stdout);
@@ -176,8 +167,7 @@ void setOriginURL(const QString& address, const QString& repositoryPath)
     run({arg("remote"), verb, arg("--"), arg("origin"), saved}, repositoryPath);
 }
 
-void clone(const QString& source, const QString& destination)
-{
+void clone(const QString& source, const QString& destination) {
     run({arg("clone"), arg("--"), source, destination});
 }
 

@@ -15,8 +15,7 @@ namespace {
 // Mercurial cuts a configuration file as Python's bytes.splitlines does: at a line feed, a carriage return
 // or the pair of both, which is one break. Cutting the pair in two would put an empty line between an
 // entry and its continuation line, which Mercurial then refuses to read.
-QStringList configLines(const QString& text)
-{
+QStringList configLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype index = 0; index < text.size(); ++index) {
@@ -32,23 +31,22 @@ QStringList configLines(const QString& text)
     return lines;
 }
 
-bool isSpaceOrTab(QChar character) { return character == QLatin1Char(' ') || character == QLatin1Char('\t'); }
+bool isSpaceOrTab(QChar character) {
+    return character == QLatin1Char(' ') || character == QLatin1Char('\t');
+}
 
-std::optional<QStringView> sectionName(QStringView line)
-{
+std::optional<QStringView> sectionName(QStringView line) {
     const QStringView trimmed = trimmedSpacesAndTabs(line);
     if (trimmed.size() < 2 || trimmed.front() != QLatin1Char('[') || trimmed.back() != QLatin1Char(']'))
         return std::nullopt;
     return trimmed.sliced(1, trimmed.size() - 2);
 }
 
-bool isComment(QStringView text)
-{
+bool isComment(QStringView text) {
     return text.startsWith(QLatin1Char('#')) || text.startsWith(QLatin1Char(';'));
 }
 
-std::optional<QStringView> entryKey(QStringView line)
-{
+std::optional<QStringView> entryKey(QStringView line) {
     const QStringView trimmed = trimmedSpacesAndTabs(line);
     const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
     if (trimmed.isEmpty() || isComment(trimmed) || equals < 0)
@@ -60,8 +58,7 @@ std::optional<QStringView> entryKey(QStringView line)
 // column is passed over without ending it.
 enum class FollowingLine { comment, continuation, other };
 
-FollowingLine followingLine(QStringView line)
-{
+FollowingLine followingLine(QStringView line) {
     if (isComment(line))
         return FollowingLine::comment;
     if (!line.isEmpty() && isSpaceOrTab(line.front()) && !trimmedSpacesAndTabs(line).isEmpty())
@@ -71,8 +68,8 @@ FollowingLine followingLine(QStringView line)
 
 } // namespace
 
-QString settingConfigValue(const QString& text, const QString& section, const QString& key, const QString& value)
-{
+QString settingConfigValue(const QString& text, const QString& section, const QString& key,
+                           const QString& value) {
     QStringList lines = configLines(text);
     if (lines.last().isEmpty())
         lines.removeLast();
@@ -127,16 +124,16 @@ QString settingConfigValue(const QString& text, const QString& section, const QS
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void setDefaultPath(const QString& address, const QString& repositoryPath)
-{
+void setDefaultPath(const QString& address, const QString& repositoryPath) {
     const QString saved = RepositoryTools::remoteAddressToSave<MercurialFailure>(address, [&] {
         return RepositoryTools::addressFromOutput(
-            run({QStringLiteral("showconfig"), QStringLiteral("paths.default")}, repositoryPath, {0, 1}).stdout);
+            run({QStringLiteral("showconfig"), QStringLiteral("paths.default")}, repositoryPath, {0, 1})
+                .stdout);
     });
     const QString file = QDir(repositoryPath).filePath(QStringLiteral(".hg/hgrc"));
     const QString text = RepositoryTools::readEditedFile(file);
-    RepositoryTools::writeEditedFile(file,
-                                     settingConfigValue(text, QStringLiteral("paths"), QStringLiteral("default"), saved));
+    RepositoryTools::writeEditedFile(
+        file, settingConfigValue(text, QStringLiteral("paths"), QStringLiteral("default"), saved));
 }
 
 } // namespace tandril::MercurialBackend

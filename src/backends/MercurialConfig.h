@@ -13,6 +13,7 @@ void setDefaultPath(const QString& address, const QString& repositoryPath);
 // entry that is changed is the one Mercurial would take (the last of that key in a section of that name;
 // names compare with letter case). A missing entry is added to the first such section, a missing section
 // at the end.
-QString settingConfigValue(const QString& text, const QString& section, const QString& key, const QString& value);
+QString settingConfigValue(const QString& text, const QString& section, const QString& key,
+                           const QString& value);
 
 } // namespace tandril::MercurialBackend

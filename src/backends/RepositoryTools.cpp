@@ -13,19 +13,18 @@
 namespace tandril::RepositoryTools {
 namespace {
 
-CommandOutput runTool(RepositoryKind kind, const QStringList& arguments, const std::optional<QString>& directory)
-{
+CommandOutput runTool(RepositoryKind kind, const QStringList& arguments,
+                      const std::optional<QString>& directory) {
     return kind == RepositoryKind::git ? GitBackend::run(arguments, directory)
                                        : MercurialBackend::run(arguments, directory);
 }
 
-QString rootOf(RepositoryKind kind, const QString& path)
-{
-    return kind == RepositoryKind::git ? GitBackend::repositoryRoot(path) : MercurialBackend::repositoryRoot(path);
+QString rootOf(RepositoryKind kind, const QString& path) {
+    return kind == RepositoryKind::git ? GitBackend::repositoryRoot(path)
+                                       : MercurialBackend::repositoryRoot(path);
 }
 
-bool isLineBreak(QChar character)
-{
+bool isLineBreak(QChar character) {
     switch (character.unicode()) {
     case 0x000A:
     case 0x000B:
@@ -42,8 +41,7 @@ bool isLineBreak(QChar character)
 
 // The ignore file's lines for the duplicate test: cut at every line break, a CRLF pair included, empty
 // lines dropped (so a CRLF pair counts as one break).
-QList<QStringView> ignoreFileLines(QStringView text)
-{
+QList<QStringView> ignoreFileLines(QStringView text) {
     QList<QStringView> lines;
     qsizetype start = 0;
     for (qsizetype index = 0; index <= text.size(); ++index) {
@@ -56,8 +54,7 @@ QList<QStringView> ignoreFileLines(QStringView text)
     return lines;
 }
 
-QString mercurialIgnorePattern(QString pattern)
-{
+QString mercurialIgnorePattern(QString pattern) {
     if (pattern.startsWith(QLatin1Char('/')))
         pattern.remove(0, 1);
     if (pattern.endsWith(QLatin1Char('/'))) {
@@ -67,24 +64,21 @@ QString mercurialIgnorePattern(QString pattern)
     return pattern;
 }
 
-std::optional<QUrl> parsedURL(const QString& address)
-{
+std::optional<QUrl> parsedURL(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty())
         return std::nullopt;
     return url;
 }
 
-bool hasMaskedPassword(const QUrl& url)
-{
+bool hasMaskedPassword(const QUrl& url) {
     return url.password(QUrl::FullyDecoded) == QStringLiteral("***");
 }
 
 // Where the password stands in the address text, exactly as written (percent-encoding included): after
 // the first ":" of the user information, which runs from "//" to the last "@" of the authority. Nothing
 // when the text disagrees with the parsed password, so that a replacement never lands elsewhere.
-std::optional<std::pair<qsizetype, qsizetype>> passwordSpan(const QString& address, const QUrl& parsed)
-{
+std::optional<std::pair<qsizetype, qsizetype>> passwordSpan(const QString& address, const QUrl& parsed) {
     const qsizetype schemeEnd = address.indexOf(QLatin1Char(':'));
     if (schemeEnd < 0 || QStringView(address).sliced(schemeEnd + 1).left(2) != QLatin1String("//"))
         return std::nullopt;
@@ -105,17 +99,16 @@ std::optional<std::pair<qsizetype, qsizetype>> passwordSpan(const QString& addre
     return span;
 }
 
-bool sameServer(const QUrl& first, const QUrl& second)
-{
-    return first.scheme().compare(second.scheme(), Qt::CaseInsensitive) == 0
-           && first.host(QUrl::FullyDecoded).compare(second.host(QUrl::FullyDecoded), Qt::CaseInsensitive) == 0
-           && first.port() == second.port();
+bool sameServer(const QUrl& first, const QUrl& second) {
+    return first.scheme().compare(second.scheme(), Qt::CaseInsensitive) == 0 &&
+           first.host(QUrl::FullyDecoded).compare(second.host(QUrl::FullyDecoded), Qt::CaseInsensitive) ==
+               0 &&
+           first.port() == second.port();
 }
 
 } // namespace
 
-Repository detectRepository(const QString& path)
-{
+Repository detectRepository(const QString& path) {
     std::optional<Repository> found;
     for (const RepositoryKind kind : {RepositoryKind::git, RepositoryKind::mercurial}) {
         try {
@@ -132,23 +125,20 @@ Repository detectRepository(const QString& path)
     return *found;
 }
 
-Repository createRepository(RepositoryKind kind, const QString& path)
-{
+Repository createRepository(RepositoryKind kind, const QString& path) {
     if (!QDir().mkpath(path))
         throw PlatformError(QStringLiteral("The folder %1 could not be created.").arg(path));
     runTool(kind, {QStringLiteral("init"), QStringLiteral("--"), path}, std::nullopt);
     return {rootOf(kind, path), kind};
 }
 
-void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind)
-{
+void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
     if (paths.isEmpty())
         return;
     runTool(kind, QStringList{QStringLiteral("add"), QStringLiteral("--")} + paths, repositoryPath);
 }
 
-void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind)
-{
+void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind) {
     const bool git = kind == RepositoryKind::git;
     if (holdsLineBreak(pattern)) {
         const QString detail = QStringLiteral("an ignore pattern cannot hold a line break");
@@ -156,7 +146,8 @@ void addIgnorePattern(const QString& pattern, const QString& repositoryPath, Rep
             throw GitFailure::malformedOutput(detail);
         throw MercurialFailure::malformedOutput(detail);
     }
-    const QString file = QDir(repositoryPath).filePath(git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore"));
+    const QString file =
+        QDir(repositoryPath).filePath(git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore"));
     const QString line = git ? pattern : mercurialIgnorePattern(pattern);
     QString text = readEditedFile(file);
     if (ignoreFileLines(text).contains(QStringView(line)))
@@ -170,15 +161,13 @@ void addIgnorePattern(const QString& pattern, const QString& repositoryPath, Rep
     writeEditedFile(file, text);
 }
 
-bool isMaskedRemoteURL(const QString& address)
-{
+bool isMaskedRemoteURL(const QString& address) {
     if (const auto url = parsedURL(address); url && hasMaskedPassword(*url))
         return true;
     return address.contains(QStringLiteral(":***@"));
 }
 
-std::optional<QString> restoreMaskedPassword(const QString& address, const std::optional<QString>& previous)
-{
+std::optional<QString> restoreMaskedPassword(const QString& address, const std::optional<QString>& previous) {
     if (!isMaskedRemoteURL(address))
         return address;
     const auto url = parsedURL(address);
@@ -198,18 +187,18 @@ std::optional<QString> restoreMaskedPassword(const QString& address, const std::
     return rebuilt;
 }
 
-std::optional<QString> addressFromOutput(const QByteArray& output)
-{
+std::optional<QString> addressFromOutput(const QByteArray& output) {
     const QString address = utf8OrEmpty(output).trimmed();
     if (address.isEmpty())
         return std::nullopt;
     return address;
 }
 
-bool holdsLineBreak(QStringView text) { return std::any_of(text.begin(), text.end(), isLineBreak); }
+bool holdsLineBreak(QStringView text) {
+    return std::any_of(text.begin(), text.end(), isLineBreak);
+}
 
-QString readEditedFile(const QString& path)
-{
+QString readEditedFile(const QString& path) {
     QFile file(path);
     if (!file.exists())
         return {};
@@ -224,8 +213,7 @@ QString readEditedFile(const QString& path)
     return *text;
 }
 
-void writeEditedFile(const QString& path, const QString& text)
-{
+void writeEditedFile(const QString& path, const QString& text) {
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -61,8 +61,7 @@ std::optional<QString> addressFromOutput(const QByteArray& output);
 namespace tandril::RepositoryTools {
 
 template <typename Failure, typename ReadPrevious>
-QString remoteAddressToSave(const QString& address, ReadPrevious readPrevious)
-{
+QString remoteAddressToSave(const QString& address, ReadPrevious readPrevious) {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty() || holdsLineBreak(trimmed))
         throw Failure::malformedOutput(QStringLiteral("enter a valid remote address"));

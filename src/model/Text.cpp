@@ -52,8 +52,7 @@ std::optional<qint64> parseInteger(QStringView text) {
     return value;
 }
 
-QStringView trimmedSpacesAndTabs(QStringView text)
-{
+QStringView trimmedSpacesAndTabs(QStringView text) {
     const auto isSpaceOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     while (!text.isEmpty() && isSpaceOrTab(text.front()))
         text = text.sliced(1);
