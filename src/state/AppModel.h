@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QUrl>
 #include <QUuid>
 
@@ -30,8 +31,8 @@ namespace tandril {
 // property's signal and then changed(), even when the value is the same.
 //
 // Members are grouped by concern, one source file each: AppModel.cpp (properties, persistence),
-// AppModelOperations.cpp (the operation runner), AppModelRefresh.cpp, AppModelDiffs.cpp and
-// AppModelHistory.cpp.
+// AppModelOperations.cpp (the operation runner), AppModelRefresh.cpp, AppModelDiffs.cpp,
+// AppModelHistory.cpp, AppModelEditors.cpp and AppModelTerminals.cpp.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -342,6 +343,30 @@ public:
     // Start-up: the stored list, the layout and the selection; refreshes the selected repository.
     void loadState();
     // ---- End of the application operations.
+    // External editors.
+    void openFileInEditor(const WorkingFile& file);
+    void openRepositoryInEditor(const std::optional<Repository>& repository = std::nullopt);
+    QUrl editorTargetURL(const Repository& repository) const;
+    void openInExternalEditor(const QString& repositoryPath, const std::optional<QUrl>& target);
+    void launchCustomEditor(const QUrl& target, const QString& repositoryPath);
+    void openWithEditorApplication(const QUrl& target, const QUrl& applicationURL, const QString& title);
+    // "Open With…" after its open panel: stores the chosen custom editor and opens with it.
+    void useChosenEditor(const QString& path, const std::optional<Repository>& repository = std::nullopt);
+    void reportEditorOpenFailure(const std::optional<QString>& error, const QString& title);
+
+    // Terminals, the file manager and the pasteboard.
+    static constexpr QLatin1String ghosttyPasteboardName{"Tandril.OpenInGhostty"};
+    // A changed file's place on disk: the repository folder with the relative path appended.
+    static QString absoluteFilePath(const QString& repositoryPath, const QString& relativePath);
+    void copyFilePath(const WorkingFile& file, bool relative);
+    void revealInFinder(const WorkingFile& file);
+    void openWithDefaultApplication(const WorkingFile& file);
+    void openInTerminal(const std::optional<QString>& path = std::nullopt);
+    // Runs the open command, waiting for it on the main thread, and presents its failure.
+    void runOpenCommand(const QStringList& arguments, const QString& applicationName);
+    void openInITerm(const QString& path);
+    void openInGhostty(const QString& path);
+    static QString iTermScriptSource(const QString& path);
 
 Q_SIGNALS:
     // The observable object's notification: after any published property was assigned.

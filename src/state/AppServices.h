@@ -1,8 +1,15 @@
 #pragma once
 
+#include "platform/AppleScript.h"
+#include "platform/Bundle.h"
 #include "platform/ModalDialogs.h"
+#include "platform/Pasteboard.h"
+#include "platform/Services.h"
 #include "platform/Trash.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -17,6 +24,13 @@ struct AppServices {
     std::shared_ptr<ModalDialogs> dialogs;
     // Used from background work.
     std::shared_ptr<Trash> trash;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<Bundle> bundle;
+    std::shared_ptr<Pasteboards> pasteboards;
+    std::shared_ptr<Services> systemServices;
+    std::shared_ptr<AppleScript> appleScript;
+    // The "open" command: the tandril-open helper beside the application.
+    QString openCommand;
 
     // The real services of this desktop.
     static AppServices native();

@@ -4,6 +4,8 @@ namespace tandril::test {
 
 std::optional<QUrl> FakeWorkspace::applicationURL(const QString& bundleIdentifier) {
     lookedUp.append(bundleIdentifier);
+    if (lookupsBeforeUninstall && lookedUp.size() > *lookupsBeforeUninstall)
+        installed.clear();
     const auto found = installed.constFind(bundleIdentifier);
     if (found == installed.constEnd())
         return std::nullopt;

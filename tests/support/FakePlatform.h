@@ -31,6 +31,8 @@ public:
     QList<RunningApplication> running;   // what runningApplications filters
     QList<RunningApplication> activated; // activate calls
     QStringList lookedUp;                // every identifier asked for, in order
+    // Everything is uninstalled after this many look-ups, as when an application goes away between two.
+    std::optional<int> lookupsBeforeUninstall;
 
     std::optional<QUrl> applicationURL(const QString& bundleIdentifier) override;
     void openURLs(const QList<QUrl>& urls, const QUrl& applicationURL, OpenCompletion completion) override;

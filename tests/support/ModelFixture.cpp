@@ -12,6 +12,12 @@ namespace tandril::test {
 SealedServices::SealedServices() {
     sealEnvironment();
     value.defaults = std::make_shared<UserDefaults>(defaultsFile());
+    value.workspace = fakeWorkspace;
+    value.bundle = fakeBundle;
+    value.pasteboards = fakePasteboards;
+    value.systemServices = fakeServices;
+    value.appleScript = fakeAppleScript;
+    value.openCommand = folder.filePath(QStringLiteral("open"));
 }
 
 QString SealedServices::defaultsFile() const {

@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "state/AppServices.h"
+#include "support/FakePlatform.h"
 
 #include <QTemporaryDir>
 
@@ -20,9 +21,23 @@ public:
     const AppServices& services() const { return value; }
     UserDefaults& defaults() const { return *value.defaults; }
 
+    // The desktop stand-ins the model is handed; the open command is a path in the temporary folder where
+    // a test may write a script.
+    FakeWorkspace& workspace() const { return *fakeWorkspace; }
+    FakeBundle& bundle() const { return *fakeBundle; }
+    FakePasteboards& pasteboards() const { return *fakePasteboards; }
+    FakeServices& systemServices() const { return *fakeServices; }
+    FakeAppleScript& appleScript() const { return *fakeAppleScript; }
+    QString openCommand() const { return value.openCommand; }
+
 private:
     QTemporaryDir folder;
     AppServices value;
+    std::shared_ptr<FakeWorkspace> fakeWorkspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeBundle> fakeBundle = std::make_shared<FakeBundle>();
+    std::shared_ptr<FakePasteboards> fakePasteboards = std::make_shared<FakePasteboards>();
+    std::shared_ptr<FakeServices> fakeServices = std::make_shared<FakeServices>();
+    std::shared_ptr<FakeAppleScript> fakeAppleScript = std::make_shared<FakeAppleScript>();
 };
 
 // A shell script that stands in for a tool; tests point GIT or HG at it. "$DIR" in the body names the
