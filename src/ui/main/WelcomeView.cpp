@@ -66,7 +66,14 @@ WelcomeView::WelcomeView(AppModel& model, UserDefaults& defaults, QWidget* paren
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
     texts->addWidget(title, 0, Qt::AlignHCenter);
-    texts->addWidget(description, 0, Qt::AlignHCenter);
+    // Wrapped text needs its width from the layout, not from an alignment: it takes up to 520 points
+    // and the stretches around it keep it centred.
+    description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(description, 1000);
+    descriptionRow->addStretch(1);
+    texts->addLayout(descriptionRow);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
