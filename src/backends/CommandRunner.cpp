@@ -34,6 +34,7 @@ void stop(QProcess& process) {
 } // namespace
 
 QThreadPool& threadPool() {
+    // Never destroyed: a static pool torn down at exit would wait there for whatever child still runs.
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
         created->setMaxThreadCount(64);

@@ -39,25 +39,15 @@ QList<Changeset> loadHistory(const QString& path, int limit) {
     const RefMap tags = refsByNode(QStringLiteral("refs/tags"), path);
     const qint64 totalCount = commitCount(path);
 
-    // 0x1E never occurs inside a UTF-8 sequence, so the records can be cut from the bytes and decoded one
-    // by one: a commit whose message is not UTF-8 then costs only its own entry.
+    // A commit whose message is not UTF-8 costs only its own entry; it still uses up its number.
     QList<Changeset> history;
-    const QByteArrayView bytes(log.stdout);
-    qsizetype index = 0;
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf(recordSeparator, start);
-        if (end < 0)
-            end = bytes.size();
-        if (end > start) {
-            const std::optional<QString> record = decodeUtf8(bytes.sliced(start, end - start));
-            if (record) {
-                if (std::optional<Changeset> changeset =
-                        parseLogRecord(index, *record, branches, totalCount, tags))
-                    history.append(std::move(*changeset));
-            }
-            ++index;
+    const QList<QByteArrayView> records = splitRecords(log.stdout, recordSeparator);
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        if (const std::optional<QString> record = decodeUtf8(records[index])) {
+            if (std::optional<Changeset> changeset =
+                    parseLogRecord(index, *record, branches, totalCount, tags))
+                history.append(std::move(*changeset));
         }
-        start = end + 1;
     }
     return history;
 }

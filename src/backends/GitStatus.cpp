@@ -40,16 +40,7 @@ QStringList statusArguments() {
 }
 
 QList<WorkingFile> parseStatus(const QByteArray& data) {
-    QList<QByteArrayView> records;
-    for (qsizetype start = 0; start < data.size();) {
-        qsizetype end = data.indexOf('\0', start);
-        if (end < 0)
-            end = data.size();
-        if (end > start)
-            records.append(QByteArrayView(data).sliced(start, end - start));
-        start = end + 1;
-    }
-
+    const QList<QByteArrayView> records = splitRecords(data, '\0');
     QList<WorkingFile> files;
     files.reserve(records.size());
     for (qsizetype index = 0; index < records.size();) {

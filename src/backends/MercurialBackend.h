@@ -5,7 +5,9 @@
 
 #include "backends/MercurialBookmarks.h"
 #include "backends/MercurialConfig.h"
+#include "backends/MercurialDiffs.h"
 #include "backends/MercurialHistory.h"
+#include "backends/MercurialOperations.h"
 #include "backends/MercurialRunner.h"
 #include "backends/MercurialSnapshot.h"
 #include "backends/MercurialStatus.h"

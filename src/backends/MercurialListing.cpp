@@ -7,6 +7,7 @@
 #include <QJsonParseError>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,11 +26,15 @@ bool standsAlone(QStringView text, qsizetype index) {
     const bool asciiAfter = index + 1 >= text.size() || text[index + 1].unicode() < 0x80;
     if (asciiBefore && asciiAfter)
         return true;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
-    finder.setPosition(index);
+    // The rules that can join an ASCII character to a neighbour look one code point to each side, so a
+    // window of those is enough; searching the whole text for every separator would be quadratic.
+    const qsizetype from = std::max<qsizetype>(0, index - 2);
+    const qsizetype to = std::min(text.size(), index + 3);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.sliced(from, to - from).toString());
+    finder.setPosition(index - from);
     if (!finder.isAtBoundary())
         return false;
-    finder.setPosition(index + 1);
+    finder.setPosition(index - from + 1);
     return finder.isAtBoundary();
 }
 
@@ -116,31 +121,38 @@ std::optional<bool> jsonBool(const QJsonObject& object, const char* key) {
     return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
 }
 
-std::optional<QStringList> jsonStrings(const QJsonObject& object, const char* key) {
+namespace {
+
+// The array under key, only when every element is of the one type.
+std::optional<QJsonArray> uniformArray(const QJsonObject& object, const char* key, QJsonValue::Type type) {
     const QJsonValue value = object.value(QLatin1StringView(key));
     if (!value.isArray())
         return std::nullopt;
+    QJsonArray array = value.toArray();
+    if (!std::all_of(array.begin(), array.end(),
+                     [type](const QJsonValue& element) { return element.type() == type; }))
+        return std::nullopt;
+    return array;
+}
+
+} // namespace
+
+std::optional<QStringList> jsonStrings(const QJsonObject& object, const char* key) {
+    const std::optional<QJsonArray> array = uniformArray(object, key, QJsonValue::String);
+    if (!array)
+        return std::nullopt;
     QStringList strings;
-    for (const QJsonValue element : value.toArray()) {
-        if (!element.isString())
-            return std::nullopt;
+    strings.reserve(array->size());
+    for (const QJsonValue element : *array)
         strings.append(element.toString());
-    }
     return strings;
 }
 
 std::optional<QDateTime> jsonDate(const QJsonObject& object, const char* key) {
-    const QJsonValue value = object.value(QLatin1StringView(key));
-    if (!value.isArray())
+    const std::optional<QJsonArray> numbers = uniformArray(object, key, QJsonValue::Double);
+    if (!numbers || numbers->isEmpty())
         return std::nullopt;
-    const QJsonArray numbers = value.toArray();
-    for (const QJsonValue element : numbers) {
-        if (!element.isDouble())
-            return std::nullopt;
-    }
-    if (numbers.isEmpty())
-        return std::nullopt;
-    return dateFromSeconds(numbers.first().toDouble());
+    return dateFromSeconds(numbers->first().toDouble());
 }
 
 std::optional<QDateTime> dateFromSeconds(double seconds) {

@@ -103,6 +103,19 @@ std::optional<QDateTime> parseUnixTime(QStringView text) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(*seconds * 1000.0)), Qt::UTC);
 }
 
+QList<QByteArrayView> splitRecords(QByteArrayView bytes, char separator) {
+    QList<QByteArrayView> records;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf(separator, start);
+        if (end < 0)
+            end = bytes.size();
+        if (end > start)
+            records.append(bytes.sliced(start, end - start));
+        start = end + 1;
+    }
+    return records;
+}
+
 qsizetype indexOfLineFeed(QStringView text, qsizetype from) {
     for (qsizetype i = text.indexOf(u'\n', from); i >= 0; i = text.indexOf(u'\n', i + 1)) {
         if (i == 0 || text[i - 1] != u'\r')

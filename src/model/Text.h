@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -29,6 +30,10 @@ std::optional<double> parseDecimalNumber(QStringView text);
 // A point in time printed as seconds since 1 January 1970 UTC (parseDecimalNumber's form), in UTC;
 // no value when the text is no number or lies beyond what a QDateTime holds.
 std::optional<QDateTime> parseUnixTime(QStringView text);
+
+// The records of a listing that ends each with one byte (NUL, 0x1E), empty ones dropped. Cut from the
+// bytes, so that each record is decoded on its own; neither byte occurs inside a UTF-8 sequence.
+QList<QByteArrayView> splitRecords(QByteArrayView bytes, char separator);
 
 // The tool listings' line rule: a line feed ends a line only as a character of its own; after a carriage
 // return it belongs to the "\r\n" pair, which is one character. The index of the next such line feed at

@@ -343,6 +343,7 @@ public:
     // Start-up: the stored list, the layout and the selection; refreshes the selected repository.
     void loadState();
     // ---- End of the application operations.
+
     // External editors.
     void openFileInEditor(const WorkingFile& file);
     void openRepositoryInEditor(const std::optional<Repository>& repository = std::nullopt);

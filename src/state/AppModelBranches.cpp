@@ -4,7 +4,6 @@
 #include "backends/GitOperations.h"
 #include "backends/MercurialBackend.h"
 #include "state/OperationCommands.h"
-#include "state/PendingBackends.h"
 
 #include <QPointer>
 

@@ -4,7 +4,6 @@
 #include "backends/MercurialBackend.h"
 #include "backends/RepositoryTools.h"
 #include "state/OperationCommands.h"
-#include "state/PendingBackends.h"
 
 #include <QPointer>
 

@@ -4,11 +4,11 @@
 #include "backends/MercurialBackend.h"
 #include "model/Failures.h"
 #include "platform/FileTypes.h"
-#include "state/PendingBackends.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace tandril {
 namespace {
@@ -80,11 +80,13 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
     try {
         text = workingFileDiff(file, repository);
     } catch (...) {
+        task->finish();
         failWorkingFileDiff(task, describeFailure(std::current_exception()));
         return;
     }
     task->await(QFuture<void>(text));
     text.then(this, [this, task, file, repository](QFuture<QString> finished) {
+        auto ended = qScopeGuard([&task] { task->finish(); });
         if (task->isCancelled())
             return;
         QString diffText;
@@ -95,6 +97,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
             return;
         }
         diffText = textOrNoDiffNotice(diffText);
+        ended.dismiss();
         // A build that has begun runs to its end even when the load is cancelled meanwhile.
         auto build = runInBackground([cancelled = task->cancellation(), diffText] {
             if (cancelled->load())
@@ -103,6 +106,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
         });
         task->await(QFuture<void>(build));
         build.then(this, [this, task, file, repository](Attempt<PresentedDiffDocument> document) {
+            const auto settled = qScopeGuard([&task] { task->finish(); });
             if (task->isCancelled())
                 return;
             if (!document.succeeded()) {

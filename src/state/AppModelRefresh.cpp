@@ -2,7 +2,6 @@
 
 #include "backends/GitBackend.h"
 #include "backends/MercurialBackend.h"
-#include "state/PendingBackends.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,6 @@
 #include "backends/MercurialBackend.h"
 #include "backends/RepositoryTools.h"
 #include "model/RepositoryKindName.h"
-#include "state/PendingBackends.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 
+#include "integrations/ExternalEditor.h"
 #include "model/Failures.h"
 
 #include <QFileInfo>
@@ -7,9 +8,9 @@
 namespace tandril {
 
 void AppModel::startUp() {
-    // The older editor setting is migrated first, before anything reads the editor keys:
-    // ExternalEditor::migrateLegacySettings(*platform.defaults) belongs here once the editor integration
-    // is part of this branch.
+    // The older editor setting is migrated first, before anything reads the editor keys.
+    if (platform.bundle)
+        ExternalEditor::migrateLegacySettings(*platform.defaults, *platform.bundle);
     loadRepositoryIcons();
     loadState();
 }

@@ -8,12 +8,7 @@
 namespace tandril {
 
 QThreadPool& workPool() {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(64);
-        return created;
-    }();
-    return *pool;
+    return CommandRunner::threadPool();
 }
 
 FailureReport describeFailure(std::exception_ptr error) {

@@ -24,6 +24,11 @@ public:
     // For work on other threads that checks for cancellation before it starts.
     std::shared_ptr<const std::atomic_bool> cancellation() const { return flag; }
 
+    // Set by the task's body once it has run to its end, whatever it applied or dropped; a task that was
+    // cancelled before its body resumed never finishes.
+    void finish() { ended = true; }
+    bool isFinished() const { return ended; }
+
     // The future the task awaits now; a cancel() cancels it.
     void await(QFuture<void> future);
     // Calls action once after the delay unless cancelled first; the action runs only while context lives.
@@ -33,6 +38,7 @@ private:
     std::shared_ptr<std::atomic_bool> flag;
     QFuture<void> awaited;
     std::unique_ptr<QTimer> timer;
+    bool ended = false;
 };
 
 } // namespace tandril

@@ -61,15 +61,6 @@ class GitDiffsTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::sealEnvironment(); }
 
-    void modifiedFileAgainstHead() {
-        ScratchRepository repository(RepositoryKind::git);
-        repository.write(u"a b.txt"_s, "old\n");
-        repository.commitAll(u"first"_s);
-        repository.write(u"a b.txt"_s, "new\n");
-        const QString diff = awaitDiff({u"a b.txt"_s, FileState::modified}, repository.path());
-        QVERIFY2(diff.contains(u"\n-old\n+new\n"_s), qPrintable(diff));
-    }
-
     void withoutCommitsTheStagedDiffStandsIn() {
         ScratchRepository repository(RepositoryKind::git);
         repository.write(u"staged.txt"_s, "content\n");
@@ -145,18 +136,6 @@ private Q_SLOTS:
         else if (kind == u"fifo"_s)
             QCOMPARE(::mkfifo(path.constData(), 0600), 0);
         QCOMPARE(tandril::newFileDiff(u"f.txt"_s, repository.path()), newFileHeader + lines);
-    }
-
-    void untrackedFileNeedsNoGit() {
-        ScratchRepository repository(RepositoryKind::git);
-        repository.write(u"f.txt"_s, "x\n");
-        const QStringList saved = GitBackend::fixedLocations();
-        GitBackend::fixedLocations() = {};
-        qputenv("GIT", "/nonexistent/git");
-        const QString diff = awaitDiff({u"f.txt"_s, FileState::untracked}, repository.path());
-        qunsetenv("GIT");
-        GitBackend::fixedLocations() = saved;
-        QCOMPARE(diff, newFileHeader + u"+x\n+"_s);
     }
 
     void parseChangesetFiles_data() {

@@ -214,6 +214,20 @@ private Q_SLOTS:
         QCOMPARE(history[0].files, QStringList());
     }
 
+    // One unreadable message costs its own entry, not the history.
+    void messageThatIsNotUtf8DropsOnlyItsEntry() {
+        ScratchRepository repository(RepositoryKind::git);
+        repository.commitAll(QStringLiteral("readable"));
+        repository.commitAll(QStringLiteral("caf\u00e9"));
+        repository.git({QStringLiteral("config"), QStringLiteral("i18n.logOutputEncoding"),
+                        QStringLiteral("ISO-8859-1")});
+
+        const QList<Changeset> history = GitBackend::loadHistory(repository.path(), 250);
+        QCOMPARE(history.size(), 1);
+        QCOMPARE(history[0].summary, QStringLiteral("readable"));
+        QCOMPARE(history[0].revision, 0);
+    }
+
     void tagRefsKeyOnTheTaggedCommit() {
         ScratchRepository repository(RepositoryKind::git);
         const QString commit = repository.commitAll(QStringLiteral("first"));

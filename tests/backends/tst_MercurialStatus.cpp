@@ -65,6 +65,8 @@ private Q_SLOTS:
 
         QTest::newRow("unresolved and resolved")
             << QByteArray("U a.txt\nR b.txt\nU dir/c d.txt\n") << QStringList{"a.txt", "dir/c d.txt"};
+        QTest::newRow("non-ASCII paths")
+            << QByteArray("U caf\xc3\xa9\nU \xcc\x81x\n") << QStringList{"caf\u00e9", "\u0301x"};
         QTest::newRow("U alone is the empty path") << QByteArray("U\n") << QStringList{""};
         QTest::newRow("empty lines and no final newline")
             << QByteArray("\n\nU a\n\nU b") << QStringList{"a", "b"};

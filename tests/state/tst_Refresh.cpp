@@ -74,6 +74,29 @@ private Q_SLOTS:
         QVERIFY(!model.presentedError());
     }
 
+    void mercurialRefreshAndDiff() {
+        ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        repository.write(QStringLiteral("new.txt"), "fresh\n");
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(repository.repository());
+        refreshAndSettle(model);
+        const QList<WorkingFile> expected{modified(QStringLiteral("a.txt")),
+                                          {QStringLiteral("new.txt"), FileState::untracked}};
+        QCOMPARE(model.files(), expected);
+        QCOMPARE(model.branch(), QStringLiteral("default"));
+        QCOMPARE(model.history().size(), 1);
+        QVERIFY2(model.diff().text.contains(QStringLiteral("+two")), qPrintable(model.diff().text));
+
+        model.selectFile(expected.last());
+        QTRY_COMPARE(model.isLoadingDiff(), false);
+        QVERIFY2(model.diff().text.contains(QStringLiteral("+fresh")), qPrintable(model.diff().text));
+        QVERIFY(!model.presentedError());
+    }
+
     // What the user had selected is carried over to the new snapshot.
     void selectionsCarryOver_data() {
         QTest::addColumn<QStringList>("ticked");
@@ -186,7 +209,18 @@ private Q_SLOTS:
                      (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::added}}));
     }
 
-    void staleResultIsDropped() {
+    // The selection moves while the refresh runs; the result counts only for the repository selected when
+    // it arrives (path and kind).
+    void resultAgainstTheSelectionOfItsArrival_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("another repository") << "other" << false;
+        QTest::newRow("same path, other kind") << "other kind" << false;
+        QTest::newRow("A, B, then A again") << "back" << true;
+    }
+    void resultAgainstTheSelectionOfItsArrival() {
+        QFETCH(QString, then);
+        QFETCH(bool, applied);
         const auto first = threeFiles();
         ScratchRepository second(RepositoryKind::git);
         test::GatedTool git(QStringLiteral("git"));
@@ -197,30 +231,16 @@ private Q_SLOTS:
         model.setSelectedRepository(first->repository());
         model.refresh();
         model.setSelectedRepository(second.repository());
+        if (then == QStringLiteral("other kind"))
+            model.setSelectedRepository(Repository{first->path(), RepositoryKind::mercurial});
+        if (then == QStringLiteral("back"))
+            model.setSelectedRepository(first->repository());
         model.setIsSwitchingRepository(true);
         git.open();
-        QTRY_VERIFY(model.activity().isEmpty());
-        QVERIFY(model.files().isEmpty());
-        QCOMPARE(model.isSwitchingRepository(), true);
-        QCOMPARE(model.branch(), QStringLiteral("default"));
-    }
-
-    // Selecting A, then B, then A again: the first result is for the repository now selected.
-    void resultForTheReselectedRepositoryIsApplied() {
-        const auto first = threeFiles();
-        ScratchRepository second(RepositoryKind::git);
-        test::GatedTool git(QStringLiteral("git"));
-        qputenv("GIT", git.executable().toUtf8());
-        test::SealedServices services;
-        AppModel model(services.services());
-
-        model.setSelectedRepository(first->repository());
-        model.refresh();
-        model.setSelectedRepository(second.repository());
-        model.setSelectedRepository(first->repository());
-        git.open();
-        QTRY_VERIFY(model.activity().isEmpty());
-        QCOMPARE(model.files().size(), 2);
+        QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff());
+        QCOMPARE(model.files().size(), applied ? 2 : 0);
+        QCOMPARE(model.isSwitchingRepository(), !applied);
+        QCOMPARE(model.branch(), applied ? QStringLiteral("main") : QStringLiteral("default"));
     }
 
     void failureIsTitledWithTheFolderName() {

@@ -2,7 +2,9 @@
 
 #include "support/ScratchRepository.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -78,6 +80,16 @@ QList<qint64> GatedTool::startedProcesses() const {
             pids.append(line.trimmed().toLongLong());
     }
     return pids;
+}
+
+QByteArray pngImage(const QSize& size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 bool processIsRunning(qint64 pid) {

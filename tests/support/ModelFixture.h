@@ -4,6 +4,7 @@
 #include "state/AppServices.h"
 #include "support/FakePlatform.h"
 
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -63,6 +64,9 @@ public:
     void close() const;
     QList<qint64> startedProcesses() const;
 };
+
+// A small PNG image of one colour, as a file in a repository holds it.
+QByteArray pngImage(const QSize& size);
 
 // Whether a process with this id still runs (a finished child that nobody reaped counts as gone).
 bool processIsRunning(qint64 pid);

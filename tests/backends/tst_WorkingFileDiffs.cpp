@@ -1,0 +1,99 @@
+#include "backends/GitBackend.h"
+#include "backends/MercurialBackend.h"
+#include "backends/WorkingFileDiff.h"
+#include "support/ScratchRepository.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tandril;
+using test::ScratchRepository;
+
+namespace {
+
+QString awaitDiff(RepositoryKind kind, const WorkingFile& file, const QString& repositoryPath) {
+    QFuture<QString> future = kind == RepositoryKind::git
+                                  ? GitBackend::workingFileDiff(file, repositoryPath)
+                                  : MercurialBackend::workingFileDiff(file, repositoryPath);
+    return future.result();
+}
+
+// The tool cannot be found while a value lives: its variable names nothing and no fixed location is tried.
+class NoTool {
+public:
+    explicit NoTool(RepositoryKind kind)
+        : locations(kind == RepositoryKind::git ? GitBackend::fixedLocations()
+                                                : MercurialBackend::fixedLocations())
+        , variable(kind == RepositoryKind::git ? "GIT" : "HG")
+        , saved(locations) {
+        locations.clear();
+        qputenv(variable, "/nonexistent/tool");
+    }
+    ~NoTool() {
+        locations = saved;
+        qunsetenv(variable);
+    }
+
+private:
+    QStringList& locations;
+    const char* variable;
+    QStringList saved;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(RepositoryKind)
+
+// What both backends' working-file diffs do alike, against the real tools.
+class WorkingFileDiffsTest : public QObject {
+    Q_OBJECT
+
+    void kinds() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::newRow("git") << RepositoryKind::git;
+        QTest::newRow("mercurial") << RepositoryKind::mercurial;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { test::sealEnvironment(); }
+
+    void modifiedFileAgainstTheParent_data() { kinds(); }
+
+    void modifiedFileAgainstTheParent() {
+        QFETCH(RepositoryKind, kind);
+        ScratchRepository repository(kind);
+        repository.write(u"notes é.txt"_s, "old\n");
+        repository.commitAll(u"first"_s);
+        repository.write(u"notes é.txt"_s, "new\n");
+        const QString diff = awaitDiff(kind, {u"notes é.txt"_s, FileState::modified}, repository.path());
+        QVERIFY2(diff.contains(u"\n-old\n+new\n"_s), qPrintable(diff));
+    }
+
+    void untrackedFileNeedsNoTool_data() { kinds(); }
+
+    void untrackedFileNeedsNoTool() {
+        QFETCH(RepositoryKind, kind);
+        ScratchRepository repository(kind);
+        repository.write(u"new.txt"_s, "a\n");
+        const NoTool noTool(kind);
+        QCOMPARE(awaitDiff(kind, {u"new.txt"_s, FileState::untracked}, repository.path()),
+                 u"diff --git a/new.txt b/new.txt\nnew file\n--- /dev/null\n+++ b/new.txt\n+a\n+"_s);
+    }
+
+    void missingToolFails_data() { kinds(); }
+
+    void missingToolFails() {
+        QFETCH(RepositoryKind, kind);
+        ScratchRepository repository(kind);
+        const NoTool noTool(kind);
+        try {
+            awaitDiff(kind, {u"f.txt"_s, FileState::modified}, repository.path());
+            QFAIL("no failure");
+        } catch (const ToolFailure& failure) {
+            QCOMPARE(failure.failureCase(), ToolFailure::Case::notInstalled);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(WorkingFileDiffsTest)
+#include "tst_WorkingFileDiffs.moc"

@@ -1,0 +1,400 @@
+#include "state/AppModel.h"
+#include "state/OperationCommands.h"
+#include "support/ScratchRepository.h"
+#include "support/ScriptedServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace tandril;
+using OperationCommands::ToolCommand;
+
+namespace {
+
+std::unique_ptr<AppModel> modelFor(const test::ScriptedServices& services, const test::ScratchRepository& repository) {
+    services.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
+    auto model = services.makeModel();
+    if (!test::waitUntilIdle(*model))
+        return nullptr;
+    return model;
+}
+
+QString errorText(const AppModel& model) {
+    return model.presentedError() ? model.presentedError()->title + QStringLiteral(": ") +
+                                        model.presentedError()->message
+                                  : QString();
+}
+
+QByteArray currentGitBranch(const test::ScratchRepository& repository) {
+    return repository.git({QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed();
+}
+
+Bookmark bookmark(const QString& name, bool active = false, bool needsPush = false) {
+    Bookmark value;
+    value.name = name;
+    value.active = active;
+    value.needsPush = needsPush;
+    return value;
+}
+
+} // namespace
+
+class BranchOperationsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::sealEnvironment(); }
+    void argumentLists_data();
+    void argumentLists();
+    void pushState_data();
+    void pushState();
+    void stashName();
+    void nothingSelectedAsksNothing();
+    void gitBranchLifecycle();
+    void gitRefusesOptionLikeBranchNames();
+    void comparisonShowsOnTheHistoryTab();
+    void mercurialNamesNeverBecomeOptions();
+    void mercurialPushWithNothingToPush();
+    void stashAndDiscardAllNeedChanges();
+    void saveRemotePathHidesTheSheet();
+};
+
+void BranchOperationsTest::argumentLists_data() {
+    QTest::addColumn<ToolCommand>("command");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<qint32>>("accepted");
+    const auto git = RepositoryKind::git;
+    const auto hg = RepositoryKind::mercurial;
+    const QList<qint32> zero{0};
+    QTest::newRow("git pull") << OperationCommands::pull(git) << QStringList{"pull"} << zero;
+    QTest::newRow("hg pull") << OperationCommands::pull(hg) << QStringList{"pull", "--update"} << zero;
+    QTest::newRow("git fetch") << OperationCommands::fetch(git) << QStringList{"fetch", "--all", "--prune"} << zero;
+    QTest::newRow("hg fetch") << OperationCommands::fetch(hg) << QStringList{"pull"} << zero;
+    QTest::newRow("hg push") << OperationCommands::mercurialPush() << QStringList{"push"} << QList<qint32>{0, 1};
+    QTest::newRow("git switch") << OperationCommands::switchToBranch(git, QStringLiteral("dev"))
+                                << QStringList{"checkout", "dev"} << zero;
+    QTest::newRow("hg switch") << OperationCommands::switchToBranch(hg, QStringLiteral("dev"))
+                               << QStringList{"update", "--", "dev"} << zero;
+    QTest::newRow("hg create") << OperationCommands::mercurialCreateBookmark(QStringLiteral("dev"))
+                               << QStringList{"bookmark", "--", "dev"} << zero;
+    QTest::newRow("hg delete") << OperationCommands::mercurialDeleteBookmark(QStringLiteral("dev"))
+                               << QStringList{"bookmark", "--delete", "--", "dev"} << zero;
+    QTest::newRow("hg discard all") << OperationCommands::mercurialDiscardAll()
+                                    << QStringList{"revert", "--all", "--no-backup"} << zero;
+    QTest::newRow("git merge") << OperationCommands::merge(git, QStringLiteral("main"))
+                               << QStringList{"merge", "main"} << zero;
+    QTest::newRow("hg merge") << OperationCommands::merge(hg, QStringLiteral("default"))
+                              << QStringList{"merge", "--", "default"} << zero;
+    QTest::newRow("git rebase") << OperationCommands::gitRebase(QStringLiteral("main")) << QStringList{"rebase", "main"}
+                                << zero;
+    QTest::newRow("hg revert") << OperationCommands::mercurialRevert({QStringLiteral("a b"), QStringLiteral("glob:*")})
+                               << QStringList{"revert", "--no-backup", "--", "path:a b", "path:glob:*"} << zero;
+    QTest::newRow("hg mark removed") << OperationCommands::mercurialMarkRemoved({QStringLiteral("gone")})
+                                     << QStringList{"remove", "--after", "--", "path:gone"} << zero;
+}
+
+void BranchOperationsTest::argumentLists() {
+    QFETCH(ToolCommand, command);
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<qint32>, accepted);
+    QCOMPARE(command.arguments, arguments);
+    QCOMPARE(command.accepted, QSet<qint32>(accepted.cbegin(), accepted.cend()));
+}
+
+void BranchOperationsTest::pushState_data() {
+    QTest::addColumn<std::optional<RepositoryKind>>("kind");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("remotes");
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<QList<Bookmark>>("bookmarks");
+    QTest::addColumn<bool>("canPush");
+    QTest::addColumn<QString>("title");
+    const std::optional<RepositoryKind> git = RepositoryKind::git, hg = RepositoryKind::mercurial, none;
+    const QList<Bookmark> activeNeedsPush{bookmark("a", false, false), bookmark("main", true, true)};
+    const QList<Bookmark> activeUpToDate{bookmark("a", false, true), bookmark("main", true, false)};
+    const QList<Bookmark> detached{bookmark("a", false, true)};
+    QTest::newRow("nothing selected, remotes") << none << false << true << false << QList<Bookmark>{} << true << "Push";
+    QTest::newRow("nothing selected, busy") << none << true << true << true << QList<Bookmark>{} << false << "Push";
+    QTest::newRow("no remotes") << git << false << false << true << activeNeedsPush << false << "Push";
+    QTest::newRow("git, active needs push") << git << false << true << true << activeNeedsPush << true << "Push";
+    QTest::newRow("git, active up to date") << git << false << true << true << activeUpToDate << false << "Push";
+    QTest::newRow("git, unpublished") << git << false << true << false << activeNeedsPush << true << "Publish";
+    QTest::newRow("git, detached") << git << false << true << false << detached << false << "Publish";
+    QTest::newRow("mercurial ignores needsPush") << hg << false << true << false << activeUpToDate << true << "Push";
+}
+
+void BranchOperationsTest::pushState() {
+    QFETCH(std::optional<RepositoryKind>, kind);
+    QFETCH(bool, busy);
+    QFETCH(bool, remotes);
+    QFETCH(bool, published);
+    QFETCH(QList<Bookmark>, bookmarks);
+    QFETCH(bool, canPush);
+    QFETCH(QString, title);
+    test::ScriptedServices services;
+    const auto model = services.makeModel();
+    if (kind)
+        model->setSelectedRepository(Repository{QStringLiteral("/nowhere"), *kind});
+    model->setIsBusy(busy);
+    if (remotes)
+        model->setRemotePaths({{QStringLiteral("origin"), QStringLiteral("/remote")}});
+    model->setCurrentBranchIsPublished(published);
+    model->setBookmarks(bookmarks);
+    QCOMPARE(model->canPush(), canPush);
+    QCOMPARE(model->pushButtonTitle(), title);
+    QSet<QString> needing;
+    for (const Bookmark& entry : bookmarks) {
+        if (entry.needsPush)
+            needing.insert(entry.name);
+    }
+    QCOMPARE(model->branchesNeedingPush(), needing);
+}
+
+void BranchOperationsTest::stashName() {
+    const QDateTime moment(QDate(2026, 1, 2), QTime(15, 4, 5));
+    QCOMPARE(AppModel::stashName(moment), QStringLiteral("desktop-2026-01-02-150405"));
+    QCOMPARE(AppModel::stashName(moment.addMSecs(900)), AppModel::stashName(moment));
+}
+
+void BranchOperationsTest::nothingSelectedAsksNothing() {
+    test::ScriptedServices services;
+    const auto model = services.makeModel();
+    model->setBookmarks({bookmark("a"), bookmark("b")});
+    model->setActiveBookmark(QStringLiteral("a"));
+    model->setFiles({{QStringLiteral("x"), FileState::modified}});
+    for (void (AppModel::*member)() :
+         {&AppModel::pull, &AppModel::fetch, &AppModel::push, &AppModel::promptNewBranch, &AppModel::renameBranch,
+          &AppModel::deleteBranch, &AppModel::discardAllChanges, &AppModel::stashAllChanges,
+          &AppModel::updateFromDefaultBranch, &AppModel::compareToBranch, &AppModel::mergeIntoCurrentBranch,
+          &AppModel::rebaseCurrentBranch})
+        (model.get()->*member)();
+    model->createBranch(QStringLiteral("x"));
+    model->saveRemotePath(QStringLiteral("/remote"));
+    model->startSwitchToBranch(bookmark("b"));
+    QVERIFY(services.dialogs->alerts.isEmpty());
+    QCOMPARE(model->activity(), QString());
+    QVERIFY(!model->presentedError());
+}
+
+void BranchOperationsTest::gitBranchLifecycle() {
+    test::ScratchRepository repository(RepositoryKind::git);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("base"));
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+
+    // Create: the prompt's text trimmed; a blank answer starts nothing.
+    services.dialogs->pressButton(0, QStringLiteral(" \n "));
+    model->promptNewBranch();
+    QCOMPARE(model->activity(), QString());
+    QCOMPARE(services.dialogs->alerts.constLast().informativeText,
+             QStringLiteral("Create and check out a Git branch at the current commit."));
+    services.dialogs->pressButton(0, QStringLiteral("  feature \n"));
+    model->promptNewBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Creating branch"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QCOMPARE(currentGitBranch(repository), QByteArray("feature"));
+    QCOMPARE(model->activeBookmark(), std::optional<QString>(QStringLiteral("feature")));
+
+    // Rename to the same name (the prompt trims): nothing runs.
+    services.dialogs->pressButton(0, QStringLiteral(" feature "));
+    model->renameBranch();
+    QCOMPARE(model->activity(), QString());
+    QCOMPARE(services.dialogs->alerts.constLast().informativeText, QStringLiteral("Rename “feature” to:"));
+    services.dialogs->pressButton(0, QStringLiteral("topic"));
+    model->renameBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Renaming branch"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QCOMPARE(currentGitBranch(repository), QByteArray("topic"));
+
+    // Switch from the branch picker, then merge the other branch in.
+    const auto mainBranch = std::find_if(model->bookmarks().cbegin(), model->bookmarks().cend(),
+                                         [](const Bookmark& entry) { return entry.name == QLatin1String("main"); });
+    QVERIFY(mainBranch != model->bookmarks().cend());
+    model->startSwitchToBranch(*mainBranch);
+    QCOMPARE(model->activity(), QStringLiteral("Updating to main"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QCOMPARE(currentGitBranch(repository), QByteArray("main"));
+    services.dialogs->confirm();
+    model->mergeIntoCurrentBranch();
+    QCOMPARE(services.dialogs->alerts.constLast().items, QStringList{"topic"});
+    QCOMPARE(model->activity(), QStringLiteral("Merging topic"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+
+    // Delete the current branch after the confirmation.
+    services.dialogs->cancel();
+    model->deleteBranch();
+    QCOMPARE(services.dialogs->alerts.constLast().messageText, QStringLiteral("Delete Branch?"));
+    QCOMPARE(services.dialogs->alerts.constLast().informativeText,
+             QStringLiteral("The branch “main” will be deleted. Its commits will remain in the repository."));
+    QCOMPARE(model->activity(), QString());
+    services.dialogs->confirm();
+    model->deleteBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Deleting branch"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY(repository.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("main")}).isEmpty());
+}
+
+void BranchOperationsTest::gitRefusesOptionLikeBranchNames() {
+    test::ScratchRepository repository(RepositoryKind::git);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.git({QStringLiteral("update-ref"), QStringLiteral("refs/heads/--force"), QStringLiteral("HEAD")});
+    repository.write(QStringLiteral("a.txt"), "uncommitted work\n");
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    for (void (AppModel::*member)() : {&AppModel::mergeIntoCurrentBranch, &AppModel::rebaseCurrentBranch}) {
+        services.dialogs->confirm();
+        (model.get()->*member)();
+        QVERIFY(test::waitUntilIdle(*model));
+        QVERIFY(model->presentedError());
+        QVERIFY2(model->presentedError()->message.contains(QStringLiteral("--force")), qPrintable(errorText(*model)));
+    }
+    model->startSwitchToBranch(bookmark(QStringLiteral("--force")));
+    QVERIFY(test::waitUntilIdle(*model));
+    QCOMPARE(model->presentedError()->title, QStringLiteral("Updating to --force"));
+    QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("uncommitted work\n"));
+    QCOMPARE(currentGitBranch(repository), QByteArray("main"));
+}
+
+void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
+    test::ScratchRepository repository(RepositoryKind::git);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.git({QStringLiteral("branch"), QStringLiteral("same")});
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    QVERIFY(model->selectedChangeset());
+    services.dialogs->confirm();
+    model->compareToBranch();
+    QCOMPARE(services.dialogs->alerts.constLast().messageText, QStringLiteral("Compare to Branch"));
+    QCOMPARE(model->activity(), QStringLiteral("Comparing to same"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QCOMPARE(model->tab(), WorkspaceTab::history);
+    QVERIFY(!model->selectedChangeset());
+    QCOMPARE(model->diff().text, QStringLiteral("There are no differences from same."));
+}
+
+void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
+    test::ScratchRepository repository(RepositoryKind::mercurial);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("base"));
+    const QString marker = repository.filePath(QStringLiteral("hook-ran"));
+    const QString hostile = QStringLiteral("--config=hooks.pre-update=touch ") + marker;
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+
+    model->createBranch(hostile);
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    model->createBranch(QStringLiteral("plain"));
+    QVERIFY(test::waitUntilIdle(*model));
+    model->startSwitchToBranch(bookmark(hostile));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY(!QFile::exists(marker));
+    QCOMPARE(model->activeBookmark(), std::optional(hostile));
+
+    services.dialogs->confirm();
+    model->deleteBranch();
+    QCOMPARE(services.dialogs->alerts.constLast().informativeText,
+             QStringLiteral("The bookmark “%1” will be deleted. Its changesets will remain in the repository.")
+                 .arg(hostile));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QCOMPARE(model->bookmarks().size(), 1);
+    QCOMPARE(model->bookmarks().constFirst().name, QStringLiteral("plain"));
+
+    // Update from the default branch merges the named branch, operand after "--".
+    model->updateFromDefaultBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Updating from default"));
+    QVERIFY(test::waitUntilIdle(*model));
+}
+
+void BranchOperationsTest::mercurialPushWithNothingToPush() {
+    test::ScratchRepository origin(RepositoryKind::mercurial);
+    origin.write(QStringLiteral("a.txt"), "a\n");
+    origin.commitAll(QStringLiteral("base"));
+    test::ScratchRepository clone(RepositoryKind::mercurial, false);
+    test::runTool(QStringLiteral("hg"), {QStringLiteral("clone"), QStringLiteral("-q"), origin.path(), QStringLiteral(".")},
+                  clone.path());
+    test::ScriptedServices services;
+    const auto model = modelFor(services, clone);
+    QVERIFY(model);
+    model->push();
+    QCOMPARE(model->activity(), QStringLiteral("Pushing changesets"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    model->fetch();
+    QCOMPARE(model->activity(), QStringLiteral("Fetching changesets"));
+    QVERIFY(test::waitUntilIdle(*model));
+    model->pull();
+    QCOMPARE(model->activity(), QStringLiteral("Pulling and updating"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+}
+
+void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
+    test::ScratchRepository repository(RepositoryKind::git);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("base"));
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    model->stashAllChanges();
+    model->discardAllChanges();
+    QCOMPARE(model->activity(), QString());
+    QVERIFY(services.dialogs->alerts.isEmpty());
+
+    repository.write(QStringLiteral("a.txt"), "edited\n");
+    model->refresh();
+    QVERIFY(test::waitUntilIdle(*model));
+    model->stashAllChanges();
+    QCOMPARE(model->activity(), QStringLiteral("Stashing all changes"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY(repository.git({QStringLiteral("stash"), QStringLiteral("list")}).contains("desktop-"));
+    QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("a\n"));
+
+    repository.write(QStringLiteral("a.txt"), "edited again\n");
+    model->refresh();
+    QVERIFY(test::waitUntilIdle(*model));
+    services.dialogs->confirm();
+    model->discardAllChanges();
+    const AlertRequest& asked = services.dialogs->alerts.constLast();
+    QCOMPARE(asked.messageText, QStringLiteral("Discard All Changes?"));
+    QCOMPARE(asked.informativeText, QStringLiteral("All tracked working-copy changes will be permanently reverted. "
+                                                   "Untracked files will be left untouched."));
+    QCOMPARE(asked.buttons.constFirst(), QStringLiteral("Discard Changes"));
+    QCOMPARE(model->activity(), QStringLiteral("Discarding all changes"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("a\n"));
+}
+
+void BranchOperationsTest::saveRemotePathHidesTheSheet() {
+    test::ScratchRepository repository(RepositoryKind::git);
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    model->setShowRemoteSheet(true);
+    model->saveRemotePath(QStringLiteral(" "));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY(model->showRemoteSheet()); // refused: the sheet stays
+    QCOMPARE(model->presentedError()->title, QStringLiteral("Saving remote path"));
+    model->saveRemotePath(QStringLiteral("  https://example.com/repo.git "));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY(!model->showRemoteSheet());
+    QCOMPARE(model->remotePaths().value(QStringLiteral("origin")), QStringLiteral("https://example.com/repo.git"));
+}
+
+QTEST_GUILESS_MAIN(BranchOperationsTest)
+#include "tst_BranchOperations.moc"

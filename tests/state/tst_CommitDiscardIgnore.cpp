@@ -1,0 +1,259 @@
+#include "state/AppModel.h"
+#include "support/ScratchRepository.h"
+#include "support/ScriptedServices.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace tandril;
+
+namespace {
+
+// A model whose selected repository is the scratch one, refreshed once.
+std::unique_ptr<AppModel> modelFor(const test::ScriptedServices& services,
+                                   const test::ScratchRepository& repository) {
+    services.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
+    auto model = services.makeModel();
+    if (!test::waitUntilIdle(*model))
+        return nullptr;
+    return model;
+}
+
+QString errorText(const AppModel& model) {
+    return model.presentedError()
+               ? model.presentedError()->title + QStringLiteral(": ") + model.presentedError()->message
+               : QString();
+}
+
+} // namespace
+
+class CommitDiscardIgnoreTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::sealEnvironment(); }
+    void canCommit();
+    void commitWithUntrackedAndMissingFiles_data();
+    void commitWithUntrackedAndMissingFiles();
+    void discardQuestion_data();
+    void discardQuestion();
+    void discardRestoresAndTrashes_data();
+    void discardRestoresAndTrashes();
+    void mercurialDiscardNamesFilesLiterally();
+    void trashFailureStopsTheRemainingMoves();
+    void ignore_data();
+    void ignore();
+};
+
+void CommitDiscardIgnoreTest::canCommit() {
+    test::ScriptedServices services;
+    const auto model = services.makeModel();
+    model->setFiles(
+        {{QStringLiteral("a"), FileState::modified}, {QStringLiteral("b"), FileState::untracked}});
+    model->setSelectedFilePaths({QStringLiteral("b"), QStringLiteral("gone")});
+    QCOMPARE(model->checkedFiles(model->files()),
+             (QList<WorkingFile>{{QStringLiteral("b"), FileState::untracked}}));
+    model->setCommitSummary(QStringLiteral(" \n "));
+    model->setCommitDescription(QStringLiteral("body"));
+    QVERIFY(!model->canCommit());
+    model->setCommitSummary(QStringLiteral("Fix"));
+    model->setCommitDescription(QString());
+    QVERIFY(model->canCommit());
+    model->setIsBusy(true);
+    QVERIFY(!model->canCommit());
+    model->setIsBusy(false);
+    model->setSelectedFilePaths({});
+    QVERIFY(!model->canCommit());
+    // Nothing is selected: committing does nothing.
+    model->setSelectedFilePaths({QStringLiteral("a")});
+    model->commit();
+    QCOMPARE(model->activity(), QString());
+}
+
+void CommitDiscardIgnoreTest::commitWithUntrackedAndMissingFiles_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::newRow("git") << RepositoryKind::git;
+    QTest::newRow("mercurial") << RepositoryKind::mercurial;
+}
+
+void CommitDiscardIgnoreTest::commitWithUntrackedAndMissingFiles() {
+    QFETCH(RepositoryKind, kind);
+    test::ScratchRepository repository(kind);
+    repository.write(QStringLiteral("kept.txt"), "1\n");
+    repository.write(QStringLiteral("deleted.txt"), "2\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.remove(QStringLiteral("deleted.txt"));
+    repository.write(QStringLiteral("kept.txt"), "1 changed\n");
+    repository.write(QStringLiteral("new file.txt"), "3\n");
+    repository.write(QStringLiteral("left out.txt"), "4\n");
+
+    test::ScriptedServices services;
+    services.defaults().setString(AppModel::commitUsernameKey,
+                                  QStringLiteral("Ann Example <ann@example.com>"));
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    QCOMPARE(model->files().size(), 4);
+    QSet<QString> ticked = model->selectedFilePaths();
+    ticked.remove(QStringLiteral("left out.txt"));
+    model->setSelectedFilePaths(ticked);
+    model->setCommitSummary(QStringLiteral("Second"));
+    model->setCommitDescription(QStringLiteral("With a body"));
+    model->commit();
+    QCOMPARE(model->activity(), QStringLiteral("Committing changes"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+
+    QCOMPARE(model->commitSummary(), QString());
+    QCOMPARE(model->commitDescription(), QString());
+    QCOMPARE(model->files(), (QList<WorkingFile>{{QStringLiteral("left out.txt"), FileState::untracked}}));
+    const QByteArray author =
+        kind == RepositoryKind::git
+            ? repository.git(
+                  {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%an <%ae>|%B")})
+            : repository.hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("."),
+                             QStringLiteral("-T"), QStringLiteral("{author}|{desc}")});
+    QCOMPARE(author.trimmed(), QByteArray("Ann Example <ann@example.com>|Second\n\nWith a body"));
+}
+
+void CommitDiscardIgnoreTest::discardQuestion_data() {
+    QTest::addColumn<QList<WorkingFile>>("files");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    const WorkingFile untracked{QStringLiteral("new.txt"), FileState::untracked};
+    const WorkingFile a{QStringLiteral("a"), FileState::modified}, b{QStringLiteral("b"), FileState::added},
+        c{QStringLiteral("c"), FileState::missing};
+    QTest::newRow("one untracked") << QList{untracked} << "Discard changes to “new.txt”?"
+                                   << "The untracked file will be moved to the Trash.";
+    QTest::newRow("two untracked") << QList{untracked,
+                                            WorkingFile{QStringLiteral("n2"), FileState::untracked}}
+                                   << "Discard changes to 2 selected files?"
+                                   << "The untracked files will be moved to the Trash.";
+    QTest::newRow("one tracked") << QList{a} << "Discard changes to “a”?"
+                                 << "The file will be restored to its last committed state.";
+    QTest::newRow("three tracked") << QList{a, b, c} << "Discard changes to 3 selected files?"
+                                   << "The files will be restored to their last committed state.";
+    QTest::newRow("both")
+        << QList{a, untracked} << "Discard changes to 2 selected files?"
+        << "Tracked files will be restored to their last committed state. Untracked files will "
+           "be moved to the Trash.";
+    QTest::newRow("one path twice counts once") << QList{a, a} << "Discard changes to “a”?"
+                                                << "The file will be restored to its last committed state.";
+}
+
+void CommitDiscardIgnoreTest::discardQuestion() {
+    QFETCH(QList<WorkingFile>, files);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    test::ScriptedServices services;
+    const auto model = services.makeModel();
+    model->discardFiles(files);
+    QVERIFY(services.dialogs->alerts.isEmpty()); // nothing selected: no question
+    model->setSelectedRepository(Repository{QStringLiteral("/nowhere"), RepositoryKind::git});
+    services.dialogs->cancel();
+    model->discardFiles(files);
+    QCOMPARE(services.dialogs->alerts.size(), 1);
+    const AlertRequest& asked = services.dialogs->alerts.constFirst();
+    QCOMPARE(asked.messageText, title);
+    QCOMPARE(asked.informativeText, message);
+    QCOMPARE(asked.buttons, QStringList({"Discard", "Cancel"}));
+    QCOMPARE(model->activity(), QString());
+}
+
+void CommitDiscardIgnoreTest::discardRestoresAndTrashes_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::newRow("git") << RepositoryKind::git;
+    QTest::newRow("mercurial") << RepositoryKind::mercurial;
+}
+
+void CommitDiscardIgnoreTest::discardRestoresAndTrashes() {
+    QFETCH(RepositoryKind, kind);
+    test::ScratchRepository repository(kind);
+    repository.write(QStringLiteral("tracked.txt"), "original\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.write(QStringLiteral("tracked.txt"), "edited\n");
+    repository.write(QStringLiteral("junk.txt"), "junk\n");
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    QCOMPARE(model->files().size(), 2);
+
+    services.dialogs->confirm();
+    model->discardFiles(model->files());
+    QCOMPARE(model->activity(), QStringLiteral("Discarding changes"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QCOMPARE(repository.read(QStringLiteral("tracked.txt")), QByteArray("original\n"));
+    QVERIFY(!QFile::exists(repository.filePath(QStringLiteral("junk.txt"))));
+    QCOMPARE(services.trash->moved, QStringList{repository.filePath(QStringLiteral("junk.txt"))});
+    QVERIFY(!QFile::exists(repository.filePath(QStringLiteral("tracked.txt.orig"))));
+    QVERIFY(model->files().isEmpty()); // refreshed
+}
+
+void CommitDiscardIgnoreTest::mercurialDiscardNamesFilesLiterally() {
+    test::ScratchRepository repository(RepositoryKind::mercurial);
+    repository.write(QStringLiteral("glob:*.txt"), "pattern-like name\n");
+    repository.write(QStringLiteral("other.txt"), "other\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.write(QStringLiteral("glob:*.txt"), "edited\n");
+    repository.write(QStringLiteral("other.txt"), "edited\n");
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    services.dialogs->confirm();
+    model->discardFiles({{QStringLiteral("glob:*.txt"), FileState::modified}});
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QCOMPARE(repository.read(QStringLiteral("glob:*.txt")), QByteArray("pattern-like name\n"));
+    QCOMPARE(repository.read(QStringLiteral("other.txt")), QByteArray("edited\n"));
+}
+
+void CommitDiscardIgnoreTest::trashFailureStopsTheRemainingMoves() {
+    test::ScratchRepository repository(RepositoryKind::git);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.write(QStringLiteral("b.txt"), "b\n");
+    test::ScriptedServices services;
+    services.trash->refused = {repository.filePath(QStringLiteral("a.txt"))};
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    services.dialogs->confirm();
+    model->discardFiles(model->files());
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY(model->presentedError());
+    QCOMPARE(model->presentedError()->title, QStringLiteral("Discarding changes"));
+    QVERIFY(QFile::exists(repository.filePath(QStringLiteral("a.txt"))));
+    QVERIFY(QFile::exists(repository.filePath(QStringLiteral("b.txt"))));
+    QVERIFY(services.trash->moved.isEmpty());
+}
+
+void CommitDiscardIgnoreTest::ignore_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("git") << RepositoryKind::git << "Updating .gitignore"
+                         << ".gitignore";
+    QTest::newRow("mercurial") << RepositoryKind::mercurial << "Updating .hgignore"
+                               << ".hgignore";
+}
+
+void CommitDiscardIgnoreTest::ignore() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, file);
+    test::ScratchRepository repository(kind);
+    repository.write(QStringLiteral("build.log"), "log\n");
+    test::ScriptedServices services;
+    const auto model = modelFor(services, repository);
+    QVERIFY(model);
+    QCOMPARE(model->files().size(), 1);
+    model->addToIgnoreFile(QStringLiteral("*.log"));
+    QCOMPARE(model->activity(), title);
+    QVERIFY(model->isBusy());
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY(repository.read(file).contains("*.log"));
+    // Refreshed: the log is gone from the list, the ignore file is new.
+    QCOMPARE(model->files(), (QList<WorkingFile>{{file, FileState::untracked}}));
+}
+
+QTEST_GUILESS_MAIN(CommitDiscardIgnoreTest)
+#include "tst_CommitDiscardIgnore.moc"

@@ -1,0 +1,296 @@
+#include "state/AppModel.h"
+#include "support/ModelFixture.h"
+#include "support/ScratchRepository.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace tandril;
+using test::ScratchRepository;
+
+namespace {
+
+WorkingFile modified(const QString& path) {
+    return {path, FileState::modified};
+}
+
+// a.txt, b.txt and c.txt committed, then each changed; the model has it selected and its files listed.
+struct Fixture {
+    ScratchRepository repository{RepositoryKind::git};
+    test::SealedServices services;
+    AppModel model{services.services()};
+
+    Fixture() {
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            repository.write(QString::fromUtf8(name), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            repository.write(QString::fromUtf8(name), QByteArray("two ") + name + "\n");
+        model.setSelectedRepository(repository.repository());
+        model.setFiles({modified(QStringLiteral("a.txt")), modified(QStringLiteral("b.txt")),
+                        modified(QStringLiteral("c.txt"))});
+    }
+};
+
+} // namespace
+
+class WorkingDiffsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { qunsetenv("GIT"); }
+
+    void loadsTheSelectedFilesDiff() {
+        Fixture f;
+        bool indicatorShown = false;
+        connect(&f.model, &AppModel::showDiffLoadingIndicatorChanged, this,
+                [&] { indicatorShown |= f.model.showDiffLoadingIndicator(); });
+        f.model.selectFile(modified(QStringLiteral("b.txt")));
+        QCOMPARE(f.model.isLoadingDiff(), true);
+        QCOMPARE(f.model.selectedFile(), std::optional(modified(QStringLiteral("b.txt"))));
+        QCOMPARE(f.model.rememberedSelectedFile(f.repository.repository()),
+                 std::optional<QString>(QStringLiteral("b.txt")));
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+        QVERIFY2(f.model.diff().text.contains(QStringLiteral("+two b.txt")), qPrintable(f.model.diff().text));
+        QVERIFY(!f.model.diff().unifiedLines.isEmpty());
+        // A quick load never shows the indicator, and its delayed task is gone.
+        QVERIFY(!indicatorShown);
+        QVERIFY(f.model.workingDiffTask->isFinished());
+        QCOMPARE(f.model.showDiffLoadingIndicator(), false);
+        QVERIFY(!f.model.diffLoadingIndicatorTask);
+        QVERIFY(!f.model.presentedError());
+    }
+
+    void nothingHappensWithoutARepository() {
+        test::SealedServices services;
+        AppModel model(services.services());
+        QSignalSpy any(&model, &AppModel::changed);
+        model.selectFile(modified(QStringLiteral("a.txt")));
+        model.selectChangeset(Changeset{});
+        model.selectChangesetFile(modified(QStringLiteral("a.txt")), Changeset{});
+        QCOMPARE(any.count(), 0);
+        QVERIFY(!model.workingDiffTask);
+    }
+
+    void emptyDiffSaysSo() {
+        Fixture f;
+        f.repository.write(QStringLiteral("a.txt"), "one\n");
+        f.model.selectFile(modified(QStringLiteral("a.txt")));
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+        QCOMPARE(f.model.diff().text, QStringLiteral("No textual diff is available for this file."));
+    }
+
+    void failureIsReportedAsLoadingDiff() {
+        Fixture f;
+        test::ScriptTool git("echo 'fatal: broken' >&2\nexit 3\n");
+        qputenv("GIT", git.executable().toUtf8());
+        f.model.setDiff(PresentedDiffDocument(QStringLiteral("previous")));
+        f.model.selectFile(modified(QStringLiteral("a.txt")));
+        QTRY_VERIFY(f.model.presentedError().has_value());
+        QCOMPARE(f.model.presentedError()->title, QStringLiteral("Loading diff"));
+        QVERIFY2(f.model.presentedError()->message.contains(QStringLiteral("fatal: broken")),
+                 qPrintable(f.model.presentedError()->message));
+        QCOMPARE(f.model.isLoadingDiff(), false);
+        QCOMPARE(f.model.diff().text, QStringLiteral("previous"));
+    }
+
+    // The newer selection cancels the older load: its child is terminated, nothing of it is applied and
+    // nothing reported. Meanwhile the main thread keeps turning.
+    void newerSelectionCancelsTheLoad() {
+        Fixture f;
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(10);
+
+        f.model.selectFile(modified(QStringLiteral("a.txt")));
+        QTRY_COMPARE(git.startedProcesses().size(), 1);
+        const qint64 first = git.startedProcesses().first();
+        QTRY_VERIFY(ticks >= 3);
+        QVERIFY(test::processIsRunning(first));
+        QSignalSpy diffs(&f.model, &AppModel::diffChanged);
+
+        f.model.selectFile(modified(QStringLiteral("b.txt")));
+        QTRY_VERIFY(!test::processIsRunning(first));
+        QTRY_COMPARE(git.startedProcesses().size(), 2);
+        QCOMPARE(diffs.count(), 0);
+        QCOMPARE(f.model.isLoadingDiff(), true);
+
+        git.open();
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+        QCOMPARE(diffs.count(), 1);
+        QVERIFY2(f.model.diff().text.contains(QStringLiteral("+two b.txt")), qPrintable(f.model.diff().text));
+        QVERIFY(!f.model.presentedError());
+    }
+
+    void indicatorOnlyAfterHalfASecond() {
+        Fixture f;
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        QElapsedTimer clock;
+        clock.start();
+        f.model.selectFile(modified(QStringLiteral("a.txt")));
+        QCOMPARE(f.model.showDiffLoadingIndicator(), false);
+        QTRY_COMPARE(f.model.showDiffLoadingIndicator(), true);
+        QVERIFY2(clock.elapsed() >= 490, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(f.model.isLoadingDiff(), true);
+        git.open();
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+        QCOMPARE(f.model.showDiffLoadingIndicator(), false);
+    }
+
+    // The document arrives for a file that is no longer the one shown: same path, another state.
+    void resultForAnotherStateIsDropped() {
+        Fixture f;
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        f.model.selectFile(modified(QStringLiteral("a.txt")));
+        QTRY_COMPARE(git.startedProcesses().size(), 1);
+        f.model.setSelectedFile(WorkingFile{QStringLiteral("a.txt"), FileState::added});
+        QSignalSpy diffs(&f.model, &AppModel::diffChanged);
+        git.open();
+        QTRY_VERIFY(f.model.workingDiffTask->isFinished());
+        QCOMPARE(diffs.count(), 0);
+        // The flags stay as whoever changed the selection left them.
+        QCOMPARE(f.model.isLoadingDiff(), true);
+    }
+
+    void imagePreviews_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<FileState>("state");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("image") << test::pngImage(QSize(3, 2)) << FileState::untracked << true << QString();
+        QTest::newRow("bytes that are no image")
+            << QByteArray("not a picture") << FileState::untracked << false
+            << QStringLiteral("This image file could not be previewed.");
+        QTest::newRow("removed image gets a diff")
+            << QByteArray() << FileState::removed << false << "pic.png";
+    }
+    void imagePreviews() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(FileState, state);
+        QFETCH(bool, preview);
+        QFETCH(QString, text);
+        Fixture f;
+        if (state == FileState::removed) {
+            f.repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
+            f.repository.commitAll(QStringLiteral("Picture"));
+            f.repository.remove(QStringLiteral("pic.png"));
+        } else {
+            f.repository.write(QStringLiteral("pic.png"), bytes);
+        }
+        QSignalSpy busy(&f.model, &AppModel::isBusyChanged);
+        f.model.selectFile({QStringLiteral("pic.png"), state});
+        if (state != FileState::removed)
+            QCOMPARE(f.model.activity(), QStringLiteral("Loading icon preview"));
+        QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
+        QTRY_VERIFY(f.model.previewImage().has_value() == preview);
+        QCOMPARE(busy.count(), 0);
+        if (preview)
+            QCOMPARE(f.model.previewImage()->size(), QSize(3, 2));
+        else
+            QTRY_VERIFY2(f.model.diff().text.contains(text), qPrintable(f.model.diff().text));
+    }
+
+    void previewForAFileNoLongerShownIsDropped() {
+        Fixture f;
+        f.repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
+        f.model.selectFile({QStringLiteral("pic.png"), FileState::untracked});
+        f.model.setSelectedFile(modified(QStringLiteral("a.txt")));
+        QTRY_VERIFY(f.model.activity().isEmpty());
+        QVERIFY(!f.model.previewImage());
+
+        f.model.selectFile({QStringLiteral("gone.png"), FileState::untracked});
+        QTRY_VERIFY(f.model.presentedError().has_value());
+        QCOMPARE(f.model.presentedError()->title, QStringLiteral("Loading icon preview"));
+        QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());
+    }
+
+    // Each step replaces the selection; the file shown after the deferred choice, and whether it was
+    // loaded anew.
+    void listSelection_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("reloaded");
+        QTest::newRow("adding shows the added file")
+            << QStringList{"a.txt"} << QStringList{"a.txt", "b.txt"} << "b.txt" << true;
+        QTest::newRow("removing the shown file shows the first remaining")
+            << QStringList{"a.txt", "c.txt"} << QStringList{"c.txt"} << "c.txt" << true;
+        QTest::newRow("removing another file keeps the shown one")
+            << QStringList{"a.txt", "b.txt"} << QStringList{"a.txt"} << "a.txt" << false;
+        QTest::newRow("adding two shows the first in list order")
+            << QStringList{"b.txt"} << QStringList{"c.txt", "a.txt", "b.txt"} << "a.txt" << true;
+    }
+    void listSelection() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QString, shown);
+        QFETCH(bool, reloaded);
+        Fixture f;
+        const auto select = [&](const QStringList& names) {
+            QSet<WorkingFile> selection;
+            for (const QString& name : names)
+                selection.insert(modified(name));
+            f.model.setSelectedChangeFiles(selection);
+        };
+        select(before);
+        QTRY_VERIFY(f.model.selectedFile().has_value() && !f.model.isLoadingDiff());
+        const auto task = f.model.workingDiffTask;
+        select(after);
+        QTRY_COMPARE(f.model.selectedFile(), std::optional(modified(shown)));
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+        QCOMPARE(f.model.workingDiffTask != task, reloaded);
+        QVERIFY2(f.model.diff().text.contains(QStringLiteral("+two ") + shown),
+                 qPrintable(f.model.diff().text));
+    }
+
+    void severalChangesInOneTurnLoadOneFile() {
+        Fixture f;
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        f.model.setSelectedChangeFiles({modified(QStringLiteral("a.txt"))});
+        f.model.setSelectedChangeFiles({modified(QStringLiteral("c.txt"))});
+        QTRY_COMPARE(f.model.selectedFile(), std::optional(modified(QStringLiteral("c.txt"))));
+        git.open();
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+        QCOMPARE(git.startedProcesses().size(), 1);
+    }
+
+    void emptySelectionClearsThePane() {
+        Fixture f;
+        test::GatedTool git(QStringLiteral("git"));
+        qputenv("GIT", git.executable().toUtf8());
+        f.model.setSelectedChangeFiles({modified(QStringLiteral("a.txt"))});
+        QTRY_COMPARE(git.startedProcesses().size(), 1);
+        f.model.setSelectedChangeFiles({});
+        QVERIFY(!f.model.selectedFile());
+        QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());
+        QCOMPARE(f.model.isLoadingDiff(), false);
+        QVERIFY(f.model.workingDiffTask->isCancelled());
+        QTRY_VERIFY(!test::processIsRunning(git.startedProcesses().first()));
+    }
+
+    void reselectingOnTheChangesTab() {
+        Fixture f;
+        f.model.setSelectedFile(modified(QStringLiteral("b.txt")));
+        f.model.setFiles({modified(QStringLiteral("a.txt")), {QStringLiteral("b.txt"), FileState::added}});
+        f.model.reloadWorkingFileSelection();
+        QCOMPARE(f.model.selectedFile(),
+                 std::optional(WorkingFile{QStringLiteral("b.txt"), FileState::added}));
+        QTRY_COMPARE(f.model.isLoadingDiff(), false);
+
+        f.model.setFiles({});
+        f.model.reloadWorkingFileSelection();
+        QVERIFY(!f.model.selectedFile());
+        QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());
+    }
+};
+
+QTEST_MAIN(WorkingDiffsTest)
+#include "tst_WorkingDiffs.moc"
