@@ -12,8 +12,8 @@ namespace tandril {
 
 ChangesList::ChangesList(AppModel& appModel, QWidget* parent)
     : QListView(parent)
-    , model(appModel)
-    , files(new ChangedFilesModel(model, this)) {
+    , state(appModel)
+    , files(new ChangedFilesModel(state, this)) {
     setModel(files);
     setItemDelegate(new ChangedFileRowDelegate(this));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -24,7 +24,7 @@ ChangesList::ChangesList(AppModel& appModel, QWidget* parent)
     setMouseTracking(true);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ChangesList::selectionToModel);
-    connect(&model, &AppModel::selectedChangeFilesChanged, this, &ChangesList::selectionFromModel);
+    connect(&state, &AppModel::selectedChangeFilesChanged, this, &ChangesList::selectionFromModel);
     // A new file list resets the rows; the model's selection is laid over them again.
     connect(files, &QAbstractItemModel::modelReset, this, &ChangesList::selectionFromModel);
     selectionFromModel();
@@ -37,14 +37,14 @@ void ChangesList::selectionToModel() {
     for (const QModelIndex& index : selectionModel()->selectedRows())
         selected.insert(files->file(index.row()));
     syncing = true;
-    model.setSelectedChangeFiles(selected);
+    state.setSelectedChangeFiles(selected);
     syncing = false;
 }
 
 void ChangesList::selectionFromModel() {
     if (syncing)
         return;
-    const QSet<WorkingFile>& selected = model.selectedChangeFiles();
+    const QSet<WorkingFile>& selected = state.selectedChangeFiles();
     // Runs of selected rows become one range each, so a long list costs one pass.
     QItemSelection selection;
     int runStart = -1;
@@ -110,7 +110,7 @@ void ChangesList::contextMenuEvent(QContextMenuEvent* event) {
     if (!index.isValid())
         return;
     QMenu menu(this);
-    ChangedFileRow::fillContextMenu(menu, model, files->file(index.row()));
+    ChangedFileRow::fillContextMenu(menu, state, files->file(index.row()));
     menu.exec(event->globalPos());
 }
 

@@ -31,7 +31,7 @@ private:
     void selectionFromModel();
     void selectionToModel();
 
-    AppModel& model;
+    AppModel& state;
     ChangedFilesModel* files;
     bool syncing = false;
     bool swallowRelease = false;

@@ -27,7 +27,7 @@ constexpr int minimumDiffWidth = 400;
 ChangesView::ChangesView(AppModel& appModel, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , model(appModel)
-    , split(new QSplitter(Qt::Horizontal, this))
+    , split(new DividerSplitter(Qt::Horizontal, this))
     , header(new WorkspaceTabHeader(model, defaults))
     , column(new QStackedWidget)
     , loading(new LoadingView(tr("Loading Changes…")))

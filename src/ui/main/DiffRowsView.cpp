@@ -296,6 +296,10 @@ void DiffRowsView::mouseMoveEvent(QMouseEvent* event) {
     viewport()->update();
 }
 
+void DiffRowsView::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void DiffRowsView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;

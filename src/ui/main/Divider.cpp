@@ -24,4 +24,24 @@ void Divider::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), SystemColors::separator(palette()));
 }
 
+namespace {
+
+class DividerHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), SystemColors::windowBackground(palette()));
+        painter.fillRect(rect(), SystemColors::separator(palette()));
+    }
+};
+
+} // namespace
+
+QSplitterHandle* DividerSplitter::createHandle() {
+    return new DividerHandle(orientation(), this);
+}
+
 } // namespace tandril

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSplitter>
 #include <QWidget>
 
 namespace tandril {
@@ -13,6 +14,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A splitter whose handle is a one-point divider, as between the panes of the window.
+class DividerSplitter : public QSplitter {
+    Q_OBJECT
+
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override;
 };
 
 } // namespace tandril
