@@ -50,4 +50,10 @@ QFont caption2() {
     return system(bodySize() - 3);
 }
 
+// ---- For the changeset header.
+QFont title3() {
+    return system(bodySize() + 2);
+}
+// ---- End.
+
 } // namespace tandril::TextStyles

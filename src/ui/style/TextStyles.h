@@ -14,5 +14,8 @@ QFont callout();
 QFont headline();
 QFont caption();
 QFont caption2();
+// ---- For the changeset header.
+QFont title3();
+// ---- End.
 
 } // namespace tandril::TextStyles
