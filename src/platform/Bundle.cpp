@@ -46,7 +46,8 @@ std::optional<QString> valueOf(const QMap<QString, QString>& strings, const char
 } // namespace
 
 std::optional<BundleInfo> LinuxBundle::open(const QString& path) const {
-    const QFileInfo folder(path);
+    // A folder named with a trailing slash is the same folder.
+    const QFileInfo folder(QDir::cleanPath(path));
     if (path.isEmpty() || !folder.isDir() ||
         folder.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
