@@ -15,7 +15,11 @@ struct ViewFixture {
     QTemporaryDir folder;
     std::shared_ptr<UserDefaults> defaults =
         std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("defaults.ini")));
-    AppModel model{AppServices{defaults}};
+    AppModel model{[this] {
+        AppServices services;
+        services.defaults = defaults;
+        return services;
+    }()};
 };
 
 inline PresentedDiffLine diffLine(qint64 id, DiffLineKind kind, const QString& text,

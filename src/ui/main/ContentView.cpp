@@ -41,7 +41,8 @@ ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, QToolBa
 
     // Rebuilt once the member that changed the selection has returned, as a view redraws after a state
     // change: a new workspace that loads on showing must not run inside the model's own step.
-    connect(&model, &AppModel::selectedRepositoryChanged, this, &ContentView::showDetail, Qt::QueuedConnection);
+    connect(&model, &AppModel::selectedRepositoryChanged, this, &ContentView::showDetail,
+            Qt::QueuedConnection);
     connect(&model, &AppModel::presentedErrorChanged, this, &ContentView::updateAlert);
     for (auto flag : {&AppModel::showCloneSheetChanged, &AppModel::showBookmarkSheetChanged,
                       &AppModel::showRemoteSheetChanged, &AppModel::showAboutSheetChanged})
