@@ -155,7 +155,11 @@ void deleteBranch(const QString& name, const QString& repositoryPath) {
 }
 
 void stash(const QString& message, const QString& repositoryPath) {
-    run({arg("stash"), arg("push"), arg("--include-untracked"), arg("-m"), message}, repositoryPath);
+    // Without a pathspec, stash cleans the untracked files with the magic pathspec ":/", which the runner's
+    // literal pathspecs turn into a file name: they would be saved and yet stay behind. "." is the same
+    // folder, taken literally.
+    run({arg("stash"), arg("push"), arg("--include-untracked"), arg("-m"), message, arg("--"), arg(".")},
+        repositoryPath);
 }
 
 void setOriginURL(const QString& address, const QString& repositoryPath) {

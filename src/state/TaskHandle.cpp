@@ -7,9 +7,17 @@ TaskHandle::TaskHandle()
 
 TaskHandle::~TaskHandle() = default;
 
+// Qt 6.4 hands a cancel on to the continuation's shared state through a pointer that does not keep it
+// alive, so cancelling a future whose continuation has already run and gone reads freed memory. A future
+// that has finished has nothing left to cancel, and its continuation runs only after it finished.
+static void cancelUnlessFinished(QFuture<void>& future) {
+    if (!future.isFinished())
+        future.cancel();
+}
+
 void TaskHandle::cancel() {
     flag->store(true);
-    awaited.cancel();
+    cancelUnlessFinished(awaited);
     if (timer)
         timer->stop();
 }
@@ -17,7 +25,7 @@ void TaskHandle::cancel() {
 void TaskHandle::await(QFuture<void> future) {
     awaited = std::move(future);
     if (isCancelled())
-        awaited.cancel();
+        cancelUnlessFinished(awaited);
 }
 
 void TaskHandle::sleep(int milliseconds, QObject* context, std::function<void()> action) {

@@ -12,20 +12,6 @@ using OperationCommands::ToolCommand;
 
 namespace {
 
-std::unique_ptr<AppModel> modelFor(const test::ScriptedServices& services, const test::ScratchRepository& repository) {
-    services.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
-    auto model = services.makeModel();
-    if (!test::waitUntilIdle(*model))
-        return nullptr;
-    return model;
-}
-
-QString errorText(const AppModel& model) {
-    return model.presentedError() ? model.presentedError()->title + QStringLiteral(": ") +
-                                        model.presentedError()->message
-                                  : QString();
-}
-
 QByteArray currentGitBranch(const test::ScratchRepository& repository) {
     return repository.git({QStringLiteral("branch"), QStringLiteral("--show-current")}).trimmed();
 }
@@ -69,9 +55,11 @@ void BranchOperationsTest::argumentLists_data() {
     const QList<qint32> zero{0};
     QTest::newRow("git pull") << OperationCommands::pull(git) << QStringList{"pull"} << zero;
     QTest::newRow("hg pull") << OperationCommands::pull(hg) << QStringList{"pull", "--update"} << zero;
-    QTest::newRow("git fetch") << OperationCommands::fetch(git) << QStringList{"fetch", "--all", "--prune"} << zero;
+    QTest::newRow("git fetch") << OperationCommands::fetch(git) << QStringList{"fetch", "--all", "--prune"}
+                               << zero;
     QTest::newRow("hg fetch") << OperationCommands::fetch(hg) << QStringList{"pull"} << zero;
-    QTest::newRow("hg push") << OperationCommands::mercurialPush() << QStringList{"push"} << QList<qint32>{0, 1};
+    QTest::newRow("hg push") << OperationCommands::mercurialPush() << QStringList{"push"}
+                             << QList<qint32>{0, 1};
     QTest::newRow("git switch") << OperationCommands::switchToBranch(git, QStringLiteral("dev"))
                                 << QStringList{"checkout", "dev"} << zero;
     QTest::newRow("hg switch") << OperationCommands::switchToBranch(hg, QStringLiteral("dev"))
@@ -86,10 +74,12 @@ void BranchOperationsTest::argumentLists_data() {
                                << QStringList{"merge", "main"} << zero;
     QTest::newRow("hg merge") << OperationCommands::merge(hg, QStringLiteral("default"))
                               << QStringList{"merge", "--", "default"} << zero;
-    QTest::newRow("git rebase") << OperationCommands::gitRebase(QStringLiteral("main")) << QStringList{"rebase", "main"}
-                                << zero;
-    QTest::newRow("hg revert") << OperationCommands::mercurialRevert({QStringLiteral("a b"), QStringLiteral("glob:*")})
-                               << QStringList{"revert", "--no-backup", "--", "path:a b", "path:glob:*"} << zero;
+    QTest::newRow("git rebase") << OperationCommands::gitRebase(QStringLiteral("main"))
+                                << QStringList{"rebase", "main"} << zero;
+    QTest::newRow("hg revert") << OperationCommands::mercurialRevert(
+                                      {QStringLiteral("a b"), QStringLiteral("glob:*")})
+                               << QStringList{"revert", "--no-backup", "--", "path:a b", "path:glob:*"}
+                               << zero;
     QTest::newRow("hg mark removed") << OperationCommands::mercurialMarkRemoved({QStringLiteral("gone")})
                                      << QStringList{"remove", "--after", "--", "path:gone"} << zero;
 }
@@ -114,14 +104,20 @@ void BranchOperationsTest::pushState_data() {
     const QList<Bookmark> activeNeedsPush{bookmark("a", false, false), bookmark("main", true, true)};
     const QList<Bookmark> activeUpToDate{bookmark("a", false, true), bookmark("main", true, false)};
     const QList<Bookmark> detached{bookmark("a", false, true)};
-    QTest::newRow("nothing selected, remotes") << none << false << true << false << QList<Bookmark>{} << true << "Push";
-    QTest::newRow("nothing selected, busy") << none << true << true << true << QList<Bookmark>{} << false << "Push";
+    QTest::newRow("nothing selected, remotes")
+        << none << false << true << false << QList<Bookmark>{} << true << "Push";
+    QTest::newRow("nothing selected, busy")
+        << none << true << true << true << QList<Bookmark>{} << false << "Push";
     QTest::newRow("no remotes") << git << false << false << true << activeNeedsPush << false << "Push";
-    QTest::newRow("git, active needs push") << git << false << true << true << activeNeedsPush << true << "Push";
-    QTest::newRow("git, active up to date") << git << false << true << true << activeUpToDate << false << "Push";
-    QTest::newRow("git, unpublished") << git << false << true << false << activeNeedsPush << true << "Publish";
+    QTest::newRow("git, active needs push")
+        << git << false << true << true << activeNeedsPush << true << "Push";
+    QTest::newRow("git, active up to date")
+        << git << false << true << true << activeUpToDate << false << "Push";
+    QTest::newRow("git, unpublished")
+        << git << false << true << false << activeNeedsPush << true << "Publish";
     QTest::newRow("git, detached") << git << false << true << false << detached << false << "Publish";
-    QTest::newRow("mercurial ignores needsPush") << hg << false << true << false << activeUpToDate << true << "Push";
+    QTest::newRow("mercurial ignores needsPush")
+        << hg << false << true << false << activeUpToDate << true << "Push";
 }
 
 void BranchOperationsTest::pushState() {
@@ -164,10 +160,10 @@ void BranchOperationsTest::nothingSelectedAsksNothing() {
     model->setActiveBookmark(QStringLiteral("a"));
     model->setFiles({{QStringLiteral("x"), FileState::modified}});
     for (void (AppModel::*member)() :
-         {&AppModel::pull, &AppModel::fetch, &AppModel::push, &AppModel::promptNewBranch, &AppModel::renameBranch,
-          &AppModel::deleteBranch, &AppModel::discardAllChanges, &AppModel::stashAllChanges,
-          &AppModel::updateFromDefaultBranch, &AppModel::compareToBranch, &AppModel::mergeIntoCurrentBranch,
-          &AppModel::rebaseCurrentBranch})
+         {&AppModel::pull, &AppModel::fetch, &AppModel::push, &AppModel::promptNewBranch,
+          &AppModel::renameBranch, &AppModel::deleteBranch, &AppModel::discardAllChanges,
+          &AppModel::stashAllChanges, &AppModel::updateFromDefaultBranch, &AppModel::compareToBranch,
+          &AppModel::mergeIntoCurrentBranch, &AppModel::rebaseCurrentBranch})
         (model.get()->*member)();
     model->createBranch(QStringLiteral("x"));
     model->saveRemotePath(QStringLiteral("/remote"));
@@ -182,7 +178,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     repository.write(QStringLiteral("a.txt"), "a\n");
     repository.commitAll(QStringLiteral("base"));
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
 
     // Create: the prompt's text trimmed; a blank answer starts nothing.
@@ -195,7 +191,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     model->promptNewBranch();
     QCOMPARE(model->activity(), QStringLiteral("Creating branch"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(currentGitBranch(repository), QByteArray("feature"));
     QCOMPARE(model->activeBookmark(), std::optional<QString>(QStringLiteral("feature")));
 
@@ -211,8 +207,9 @@ void BranchOperationsTest::gitBranchLifecycle() {
     QCOMPARE(currentGitBranch(repository), QByteArray("topic"));
 
     // Switch from the branch picker, then merge the other branch in.
-    const auto mainBranch = std::find_if(model->bookmarks().cbegin(), model->bookmarks().cend(),
-                                         [](const Bookmark& entry) { return entry.name == QLatin1String("main"); });
+    const auto mainBranch =
+        std::find_if(model->bookmarks().cbegin(), model->bookmarks().cend(),
+                     [](const Bookmark& entry) { return entry.name == QLatin1String("main"); });
     QVERIFY(mainBranch != model->bookmarks().cend());
     model->startSwitchToBranch(*mainBranch);
     QCOMPARE(model->activity(), QStringLiteral("Updating to main"));
@@ -223,7 +220,7 @@ void BranchOperationsTest::gitBranchLifecycle() {
     QCOMPARE(services.dialogs->alerts.constLast().items, QStringList{"topic"});
     QCOMPARE(model->activity(), QStringLiteral("Merging topic"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 
     // Delete the current branch after the confirmation.
     services.dialogs->cancel();
@@ -236,25 +233,28 @@ void BranchOperationsTest::gitBranchLifecycle() {
     model->deleteBranch();
     QCOMPARE(model->activity(), QStringLiteral("Deleting branch"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
-    QVERIFY(repository.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("main")}).isEmpty());
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+    QVERIFY(repository.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("main")})
+                .isEmpty());
 }
 
 void BranchOperationsTest::gitRefusesOptionLikeBranchNames() {
     test::ScratchRepository repository(RepositoryKind::git);
     repository.write(QStringLiteral("a.txt"), "a\n");
     repository.commitAll(QStringLiteral("base"));
-    repository.git({QStringLiteral("update-ref"), QStringLiteral("refs/heads/--force"), QStringLiteral("HEAD")});
+    repository.git(
+        {QStringLiteral("update-ref"), QStringLiteral("refs/heads/--force"), QStringLiteral("HEAD")});
     repository.write(QStringLiteral("a.txt"), "uncommitted work\n");
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     for (void (AppModel::*member)() : {&AppModel::mergeIntoCurrentBranch, &AppModel::rebaseCurrentBranch}) {
         services.dialogs->confirm();
         (model.get()->*member)();
         QVERIFY(test::waitUntilIdle(*model));
         QVERIFY(model->presentedError());
-        QVERIFY2(model->presentedError()->message.contains(QStringLiteral("--force")), qPrintable(errorText(*model)));
+        QVERIFY2(model->presentedError()->message.contains(QStringLiteral("--force")),
+                 qPrintable(test::errorText(*model)));
     }
     model->startSwitchToBranch(bookmark(QStringLiteral("--force")));
     QVERIFY(test::waitUntilIdle(*model));
@@ -269,7 +269,7 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     repository.commitAll(QStringLiteral("base"));
     repository.git({QStringLiteral("branch"), QStringLiteral("same")});
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     QVERIFY(model->selectedChangeset());
     services.dialogs->confirm();
@@ -277,7 +277,7 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     QCOMPARE(services.dialogs->alerts.constLast().messageText, QStringLiteral("Compare to Branch"));
     QCOMPARE(model->activity(), QStringLiteral("Comparing to same"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(model->tab(), WorkspaceTab::history);
     QVERIFY(!model->selectedChangeset());
     QCOMPARE(model->diff().text, QStringLiteral("There are no differences from same."));
@@ -290,27 +290,28 @@ void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
     const QString marker = repository.filePath(QStringLiteral("hook-ran"));
     const QString hostile = QStringLiteral("--config=hooks.pre-update=touch ") + marker;
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
 
     model->createBranch(hostile);
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     model->createBranch(QStringLiteral("plain"));
     QVERIFY(test::waitUntilIdle(*model));
     model->startSwitchToBranch(bookmark(hostile));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QVERIFY(!QFile::exists(marker));
     QCOMPARE(model->activeBookmark(), std::optional(hostile));
 
     services.dialogs->confirm();
     model->deleteBranch();
-    QCOMPARE(services.dialogs->alerts.constLast().informativeText,
-             QStringLiteral("The bookmark “%1” will be deleted. Its changesets will remain in the repository.")
-                 .arg(hostile));
+    QCOMPARE(
+        services.dialogs->alerts.constLast().informativeText,
+        QStringLiteral("The bookmark “%1” will be deleted. Its changesets will remain in the repository.")
+            .arg(hostile));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(model->bookmarks().size(), 1);
     QCOMPARE(model->bookmarks().constFirst().name, QStringLiteral("plain"));
 
@@ -325,22 +326,23 @@ void BranchOperationsTest::mercurialPushWithNothingToPush() {
     origin.write(QStringLiteral("a.txt"), "a\n");
     origin.commitAll(QStringLiteral("base"));
     test::ScratchRepository clone(RepositoryKind::mercurial, false);
-    test::runTool(QStringLiteral("hg"), {QStringLiteral("clone"), QStringLiteral("-q"), origin.path(), QStringLiteral(".")},
+    test::runTool(QStringLiteral("hg"),
+                  {QStringLiteral("clone"), QStringLiteral("-q"), origin.path(), QStringLiteral(".")},
                   clone.path());
     test::ScriptedServices services;
-    const auto model = modelFor(services, clone);
+    const auto model = test::modelFor(services, clone);
     QVERIFY(model);
     model->push();
     QCOMPARE(model->activity(), QStringLiteral("Pushing changesets"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     model->fetch();
     QCOMPARE(model->activity(), QStringLiteral("Fetching changesets"));
     QVERIFY(test::waitUntilIdle(*model));
     model->pull();
     QCOMPARE(model->activity(), QStringLiteral("Pulling and updating"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
@@ -348,7 +350,7 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
     repository.write(QStringLiteral("a.txt"), "a\n");
     repository.commitAll(QStringLiteral("base"));
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     model->stashAllChanges();
     model->discardAllChanges();
@@ -361,7 +363,7 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
     model->stashAllChanges();
     QCOMPARE(model->activity(), QStringLiteral("Stashing all changes"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QVERIFY(repository.git({QStringLiteral("stash"), QStringLiteral("list")}).contains("desktop-"));
     QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("a\n"));
 
@@ -372,8 +374,9 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
     model->discardAllChanges();
     const AlertRequest& asked = services.dialogs->alerts.constLast();
     QCOMPARE(asked.messageText, QStringLiteral("Discard All Changes?"));
-    QCOMPARE(asked.informativeText, QStringLiteral("All tracked working-copy changes will be permanently reverted. "
-                                                   "Untracked files will be left untouched."));
+    QCOMPARE(asked.informativeText,
+             QStringLiteral("All tracked working-copy changes will be permanently reverted. "
+                            "Untracked files will be left untouched."));
     QCOMPARE(asked.buttons.constFirst(), QStringLiteral("Discard Changes"));
     QCOMPARE(model->activity(), QStringLiteral("Discarding all changes"));
     QVERIFY(test::waitUntilIdle(*model));
@@ -383,7 +386,7 @@ void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
 void BranchOperationsTest::saveRemotePathHidesTheSheet() {
     test::ScratchRepository repository(RepositoryKind::git);
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     model->setShowRemoteSheet(true);
     model->saveRemotePath(QStringLiteral(" "));
@@ -393,7 +396,8 @@ void BranchOperationsTest::saveRemotePathHidesTheSheet() {
     model->saveRemotePath(QStringLiteral("  https://example.com/repo.git "));
     QVERIFY(test::waitUntilIdle(*model));
     QVERIFY(!model->showRemoteSheet());
-    QCOMPARE(model->remotePaths().value(QStringLiteral("origin")), QStringLiteral("https://example.com/repo.git"));
+    QCOMPARE(model->remotePaths().value(QStringLiteral("origin")),
+             QStringLiteral("https://example.com/repo.git"));
 }
 
 QTEST_GUILESS_MAIN(BranchOperationsTest)

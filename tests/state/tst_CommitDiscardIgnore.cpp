@@ -7,26 +7,6 @@
 
 using namespace tandril;
 
-namespace {
-
-// A model whose selected repository is the scratch one, refreshed once.
-std::unique_ptr<AppModel> modelFor(const test::ScriptedServices& services,
-                                   const test::ScratchRepository& repository) {
-    services.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
-    auto model = services.makeModel();
-    if (!test::waitUntilIdle(*model))
-        return nullptr;
-    return model;
-}
-
-QString errorText(const AppModel& model) {
-    return model.presentedError()
-               ? model.presentedError()->title + QStringLiteral(": ") + model.presentedError()->message
-               : QString();
-}
-
-} // namespace
-
 class CommitDiscardIgnoreTest : public QObject {
     Q_OBJECT
 
@@ -90,7 +70,7 @@ void CommitDiscardIgnoreTest::commitWithUntrackedAndMissingFiles() {
     test::ScriptedServices services;
     services.defaults().setString(AppModel::commitUsernameKey,
                                   QStringLiteral("Ann Example <ann@example.com>"));
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     QCOMPARE(model->files().size(), 4);
     QSet<QString> ticked = model->selectedFilePaths();
@@ -101,7 +81,7 @@ void CommitDiscardIgnoreTest::commitWithUntrackedAndMissingFiles() {
     model->commit();
     QCOMPARE(model->activity(), QStringLiteral("Committing changes"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 
     QCOMPARE(model->commitSummary(), QString());
     QCOMPARE(model->commitDescription(), QString());
@@ -173,7 +153,7 @@ void CommitDiscardIgnoreTest::discardRestoresAndTrashes() {
     repository.write(QStringLiteral("tracked.txt"), "edited\n");
     repository.write(QStringLiteral("junk.txt"), "junk\n");
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     QCOMPARE(model->files().size(), 2);
 
@@ -181,7 +161,7 @@ void CommitDiscardIgnoreTest::discardRestoresAndTrashes() {
     model->discardFiles(model->files());
     QCOMPARE(model->activity(), QStringLiteral("Discarding changes"));
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(repository.read(QStringLiteral("tracked.txt")), QByteArray("original\n"));
     QVERIFY(!QFile::exists(repository.filePath(QStringLiteral("junk.txt"))));
     QCOMPARE(services.trash->moved, QStringList{repository.filePath(QStringLiteral("junk.txt"))});
@@ -197,12 +177,12 @@ void CommitDiscardIgnoreTest::mercurialDiscardNamesFilesLiterally() {
     repository.write(QStringLiteral("glob:*.txt"), "edited\n");
     repository.write(QStringLiteral("other.txt"), "edited\n");
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     services.dialogs->confirm();
     model->discardFiles({{QStringLiteral("glob:*.txt"), FileState::modified}});
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(repository.read(QStringLiteral("glob:*.txt")), QByteArray("pattern-like name\n"));
     QCOMPARE(repository.read(QStringLiteral("other.txt")), QByteArray("edited\n"));
 }
@@ -213,7 +193,7 @@ void CommitDiscardIgnoreTest::trashFailureStopsTheRemainingMoves() {
     repository.write(QStringLiteral("b.txt"), "b\n");
     test::ScriptedServices services;
     services.trash->refused = {repository.filePath(QStringLiteral("a.txt"))};
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     services.dialogs->confirm();
     model->discardFiles(model->files());
@@ -242,14 +222,14 @@ void CommitDiscardIgnoreTest::ignore() {
     test::ScratchRepository repository(kind);
     repository.write(QStringLiteral("build.log"), "log\n");
     test::ScriptedServices services;
-    const auto model = modelFor(services, repository);
+    const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     QCOMPARE(model->files().size(), 1);
     model->addToIgnoreFile(QStringLiteral("*.log"));
     QCOMPARE(model->activity(), title);
     QVERIFY(model->isBusy());
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(errorText(*model)));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QVERIFY(repository.read(file).contains("*.log"));
     // Refreshed: the log is gone from the list, the ignore file is new.
     QCOMPARE(model->files(), (QList<WorkingFile>{{file, FileState::untracked}}));

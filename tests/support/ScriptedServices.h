@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
+#include "support/ScratchRepository.h"
 #include "support/ScriptedDialogs.h"
 
 #include <memory>
@@ -29,6 +30,13 @@ private:
 // Waits until no operation shows its title; false after the timeout. Chained operations start the next
 // one within the same turn of the event loop, so "no title" means the whole chain has ended.
 bool waitUntilIdle(const AppModel& model, int timeoutMilliseconds = 30000);
+
+// A model over the services whose one listed, selected repository is the scratch one, refreshed once;
+// none when the refresh does not end.
+std::unique_ptr<AppModel> modelFor(const ScriptedServices& services, const ScratchRepository& repository);
+
+// The presented error as one line for a failure message; empty when there is none.
+QString errorText(const AppModel& model);
 
 // The layout as stored under "repositorySidebarLayout.v1"; empty when nothing is stored.
 RepositorySidebarLayout storedLayout(const UserDefaults& defaults);
