@@ -25,8 +25,9 @@ namespace tandril {
 namespace BranchPicker {
 namespace {
 
-QDateTime distantPast() {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime& distantPast() {
+    static const QDateTime past(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return past;
 }
 
 // The first history entry's date for each node, as a search of the history in order would find it.
@@ -97,20 +98,21 @@ BranchPickerSections sections(const QList<Bookmark>& bookmarks, const QList<Chan
         result.recentEntries.begin(), result.recentEntries.end(),
         [](const BranchPickerEntry& a, const BranchPickerEntry& b) { return *a.date > *b.date; });
 
-    // The name keys are built once per entry, not once per comparison.
+    // The keys are built once per entry, not once per comparison: the moment as a number (undated as
+    // the distant past) and the name's Finder key. The same order as sortsBefore.
     QList<BranchPickerEntry>& other = result.otherEntries;
-    std::vector<FinderSortKey> keys;
+    const qint64 undated = distantPast().toMSecsSinceEpoch();
+    std::vector<std::pair<qint64, FinderSortKey>> keys;
     keys.reserve(other.size());
     for (const BranchPickerEntry& entry : other)
-        keys.emplace_back(entry.bookmark.name);
+        keys.emplace_back(entry.date ? entry.date->toMSecsSinceEpoch() : undated,
+                          FinderSortKey(entry.bookmark.name));
     std::vector<qsizetype> order(other.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const QDateTime first = other[a].date.value_or(distantPast());
-        const QDateTime second = other[b].date.value_or(distantPast());
-        if (first != second)
-            return first > second;
-        return keys[a] < keys[b];
+        if (keys[a].first != keys[b].first)
+            return keys[a].first > keys[b].first;
+        return keys[a].second < keys[b].second;
     });
     QList<BranchPickerEntry> sorted;
     sorted.reserve(other.size());
@@ -141,16 +143,13 @@ void BranchPickerListModel::setRows(const BranchPickerSections& sections, bool i
     beginResetModel();
     rows.clear();
     hovered = -1;
+    drawnAt = now;
     const auto addSection = [&](const QList<BranchPickerEntry>& entries, const QString& title) {
         if (entries.isEmpty())
             return;
-        rows.append({RowKind::title, title, {}, {}});
-        for (const BranchPickerEntry& entry : entries) {
-            const QString dateText =
-                entry.date ? RelativeDateText::text(*entry.date, now, RelativeDateText::UnitsStyle::full)
-                           : QString();
-            rows.append({RowKind::entry, entry.bookmark.name, entry, dateText});
-        }
+        rows.append({RowKind::title, title, {}});
+        for (const BranchPickerEntry& entry : entries)
+            rows.append({RowKind::entry, entry.bookmark.name, entry});
     };
     rows.reserve(sections.defaultEntries.size() + sections.recentEntries.size() +
                  sections.otherEntries.size() + 3);
@@ -158,8 +157,7 @@ void BranchPickerListModel::setRows(const BranchPickerSections& sections, bool i
     addSection(sections.recentEntries, isGit ? tr("Recent Branches") : tr("Recent Bookmarks"));
     addSection(sections.otherEntries, isGit ? tr("Other Branches") : tr("Other Bookmarks"));
     if (rows.isEmpty())
-        rows.append(
-            {RowKind::noMatch, isGit ? tr("No matching branches") : tr("No matching bookmarks"), {}, {}});
+        rows.append({RowKind::noMatch, isGit ? tr("No matching branches") : tr("No matching bookmarks"), {}});
     endResetModel();
 }
 
@@ -179,7 +177,10 @@ QVariant BranchPickerListModel::data(const QModelIndex& index, int role) const {
     case ActiveRole:
         return row.entry.bookmark.active;
     case DateTextRole:
-        return row.dateText;
+        // Made when the row is drawn, for the moment the rows were built: only rows in sight pay for it.
+        return row.entry.date
+                   ? RelativeDateText::text(*row.entry.date, drawnAt, RelativeDateText::UnitsStyle::full)
+                   : QString();
     case HoveringRole:
         return index.row() == hovered;
     default:

@@ -80,9 +80,9 @@ private:
         RowKind kind;
         QString text;
         BranchPickerEntry entry;
-        QString dateText;
     };
     QList<Row> rows;
+    QDateTime drawnAt;
     int hovered = -1;
 };
 

@@ -2,9 +2,9 @@
 
 #include "state/AppModel.h"
 #include "ui/main/ChangedFilesModel.h"
+#include "ui/main/RowBackground.h"
 #include "ui/main/StatusBadge.h"
 
-#include <QApplication>
 #include <QPainter>
 
 namespace tandril {
@@ -46,10 +46,7 @@ void ChangesetFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                                      const QModelIndex& index) const {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    item.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    paintRowBackground(painter, item);
 
     const QRect row = option.rect;
     const QRect badge = ChangedFileRow::badgeRect(row);

@@ -1,12 +1,12 @@
 #include "ui/main/CommitRow.h"
 
 #include "ui/main/RelativeDateText.h"
+#include "ui/main/RowBackground.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -239,10 +239,7 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const {
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
-    item.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    paintRowBackground(painter, item);
     CommitRow::paint(*painter, option.rect, index.data(ValuesRole).value<CommitRow::Values>(), now(),
                      option.palette, option.state & QStyle::State_Selected);
 }
