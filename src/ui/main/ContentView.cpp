@@ -1,9 +1,9 @@
 #include "ui/main/ContentView.h"
 
 #include "state/AppModel.h"
-#include "ui/main/ChangesView.h"
 #include "ui/main/PresentedErrorAlert.h"
 #include "ui/main/RepositorySidebar.h"
+#include "ui/main/RepositoryWorkspace.h"
 #include "ui/main/WelcomeView.h"
 #include "ui/platform/AlertDialog.h"
 
@@ -14,12 +14,12 @@
 
 namespace tandril {
 
-ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, QToolBar& windowToolbar,
-                         ColumnVisibility columnVisibility, WorkspaceFactory workspace, QWidget* parent)
+ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, ColumnVisibility columnVisibility,
+                         ToolbarHost host, WorkspaceFactory workspace, QWidget* parent)
     : QWidget(parent)
     , model(appModel)
     , defaults(userDefaults)
-    , toolbar(windowToolbar)
+    , toolbarHost(std::move(host))
     , makeWorkspace(std::move(workspace))
     , visibility(columnVisibility)
     , split(new QSplitter(Qt::Horizontal, this))
@@ -56,10 +56,9 @@ ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, QToolBa
 }
 
 ContentView::WorkspaceFactory ContentView::defaultWorkspace() {
-    // Until the repository workspace with its toolbar and history tab joins this build, the detail
-    // column is the Changes tab.
-    return [](AppModel& model, UserDefaults& defaults, const Repository&, QToolBar&) -> QWidget* {
-        return new ChangesView(model, defaults);
+    return [](AppModel& model, UserDefaults& defaults, const Repository& repository) {
+        auto* workspace = new RepositoryWorkspace(model, defaults, repository);
+        return WorkspaceContent{workspace, workspace->toolbar()};
     };
 }
 
@@ -75,16 +74,21 @@ void ContentView::showDetail() {
     detailBuilt = true;
     detailRepository = selected;
     const QList<int> sizes = split->sizes();
-    toolbar.clear();
-    QWidget* next = selected ? makeWorkspace(model, defaults, *selected, toolbar)
-                             : static_cast<QWidget*>(new WelcomeView(model, defaults));
+    // The old toolbar leaves with its workspace; hidden now, so that two never show together.
+    if (detailToolbar)
+        detailToolbar->hide();
+    WorkspaceContent next = selected ? makeWorkspace(model, defaults, *selected)
+                                     : WorkspaceContent{new WelcomeView(model, defaults), nullptr};
+    detailToolbar = next.toolbar;
+    if (next.toolbar && toolbarHost)
+        toolbarHost(next.toolbar);
     if (detailColumn) {
-        split->replaceWidget(1, next);
+        split->replaceWidget(1, next.view);
         detailColumn->deleteLater();
     } else {
-        split->addWidget(next);
+        split->addWidget(next.view);
     }
-    detailColumn = next;
+    detailColumn = next.view;
     split->setCollapsible(1, false);
     split->setStretchFactor(1, 1);
     if (sizes.size() == 2)

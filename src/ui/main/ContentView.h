@@ -28,17 +28,23 @@ class ContentView : public QWidget {
 public:
     enum class ColumnVisibility { all, detailOnly };
 
-    // Builds the detail column for a repository. The workspace puts its toolbar items into toolbar,
-    // which is emptied before every new workspace.
-    using WorkspaceFactory = std::function<QWidget*(AppModel& model, UserDefaults& defaults,
-                                                    const Repository& repository, QToolBar& toolbar)>;
+    // The detail column for a repository and the toolbar it brings (none: no toolbar).
+    struct WorkspaceContent {
+        QWidget* view = nullptr;
+        QToolBar* toolbar = nullptr;
+    };
+    using WorkspaceFactory = std::function<WorkspaceContent(AppModel& model, UserDefaults& defaults,
+                                                            const Repository& repository)>;
+    // Puts a workspace's toolbar into the window; the toolbar goes with its workspace.
+    using ToolbarHost = std::function<void(QToolBar* toolbar)>;
 
     static constexpr int sidebarMinimumWidth = 180;
     static constexpr int sidebarIdealWidth = 220;
     static constexpr int sidebarMaximumWidth = 300;
 
-    ContentView(AppModel& model, UserDefaults& defaults, QToolBar& toolbar, ColumnVisibility columnVisibility,
-                WorkspaceFactory workspace = defaultWorkspace(), QWidget* parent = nullptr);
+    ContentView(AppModel& model, UserDefaults& defaults, ColumnVisibility columnVisibility,
+                ToolbarHost toolbarHost = {}, WorkspaceFactory workspace = defaultWorkspace(),
+                QWidget* parent = nullptr);
 
     // The repository workspace of this build.
     static WorkspaceFactory defaultWorkspace();
@@ -69,12 +75,13 @@ private:
 
     AppModel& model;
     UserDefaults& defaults;
-    QToolBar& toolbar;
+    ToolbarHost toolbarHost;
     WorkspaceFactory makeWorkspace;
     ColumnVisibility visibility;
     QSplitter* split;
     RepositorySidebar* sidebarColumn;
     QWidget* detailColumn = nullptr;
+    QPointer<QToolBar> detailToolbar;
     // The repository the detail column was built for; none for the welcome view.
     std::optional<Repository> detailRepository;
     bool detailBuilt = false;

@@ -8,17 +8,17 @@ namespace tandril {
 
 MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::WorkspaceFactory workspace,
                        QWidget* parent)
-    : QMainWindow(parent)
-    , windowToolbar(new QToolBar(this)) {
+    : QMainWindow(parent) {
     setWindowTitle(RepositorySidebar::navigationTitle());
     setUnifiedTitleAndToolBarOnMac(true);
-    windowToolbar->setObjectName(QStringLiteral("mainToolbar"));
-    windowToolbar->setMovable(false);
-    windowToolbar->setFloatable(false);
-    windowToolbar->setContextMenuPolicy(Qt::PreventContextMenu);
-    addToolBar(Qt::TopToolBarArea, windowToolbar);
-
-    contentView = new ContentView(model, defaults, *windowToolbar, ContentView::ColumnVisibility::all,
+    const auto showToolbar = [this](QToolBar* toolbar) {
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->show();
+    };
+    contentView = new ContentView(model, defaults, ContentView::ColumnVisibility::all, showToolbar,
                                   std::move(workspace));
     contentView->setMinimumSize(minimumContentSize);
     setCentralWidget(contentView);

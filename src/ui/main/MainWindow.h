@@ -4,16 +4,14 @@
 
 #include <QMainWindow>
 
-class QToolBar;
-
 namespace tandril {
 
 class AppModel;
 class UserDefaults;
 
 // One main window: its content is a ContentView with every column shown, which cannot be made smaller
-// than 940 × 620, under one unified toolbar that the workspace fills. The menu commands join the
-// window here once they exist.
+// than 940 × 620, under the unified toolbar that the selected repository's workspace brings. The menu
+// commands join the window here once they exist.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -25,10 +23,8 @@ public:
                QWidget* parent = nullptr);
 
     ContentView* content() const { return contentView; }
-    QToolBar* toolbar() const { return windowToolbar; }
 
 private:
-    QToolBar* windowToolbar;
     ContentView* contentView;
 };
 

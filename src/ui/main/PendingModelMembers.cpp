@@ -20,19 +20,31 @@ bool canCommit(const AppModel& model) {
            !model.isBusy();
 }
 
-void commit(AppModel&) {}
+void commit(AppModel& model) {
+    model.commit();
+}
 
-void discardFiles(AppModel&, const QList<WorkingFile>&) {}
+void discardFiles(AppModel& model, const QList<WorkingFile>& files) {
+    model.discardFiles(files);
+}
 
-void addToIgnoreFile(AppModel&, const QString&) {}
+void addToIgnoreFile(AppModel& model, const QString& pattern) {
+    model.addToIgnoreFile(pattern);
+}
 
 void copyFilePath(AppModel&, const WorkingFile&) {}
 
-void revealInFinder(AppModel&, const WorkingFile&) {}
+void revealInFinder(AppModel& model, const WorkingFile& file) {
+    model.revealInFinder(file);
+}
 
-void openFileInEditor(AppModel&, const WorkingFile&) {}
+void openFileInEditor(AppModel& model, const WorkingFile& file) {
+    model.openFileInEditor(file);
+}
 
-void openWithDefaultApplication(AppModel&, const WorkingFile&) {}
+void openWithDefaultApplication(AppModel& model, const WorkingFile& file) {
+    model.openWithDefaultApplication(file);
+}
 
 QString selectedEditorDisplayName(const AppModel&) {
     return QStringLiteral("Editor");
@@ -69,11 +81,17 @@ QSet<QString> branchesNeedingPush(const AppModel& model) {
     return names;
 }
 
-void pull(AppModel&) {}
+void pull(AppModel& model) {
+    model.pull();
+}
 
-void push(AppModel&) {}
+void push(AppModel& model) {
+    model.push();
+}
 
-void selectRepository(AppModel&, const Repository&) {}
+void selectRepository(AppModel& model, const Repository& repository) {
+    model.selectRepository(repository);
+}
 
 void switchToBranch(const Bookmark& bookmark, const QString& repositoryPath, RepositoryKind kind) {
     if (kind == RepositoryKind::git)
@@ -81,9 +99,13 @@ void switchToBranch(const Bookmark& bookmark, const QString& repositoryPath, Rep
     OperationCommands::run(OperationCommands::switchToBranch(kind, bookmark.name), kind, repositoryPath);
 }
 
-void openInTerminal(AppModel&) {}
+void openInTerminal(AppModel& model) {
+    model.openInTerminal();
+}
 
-void revealRepository(AppModel&, const Repository&) {}
+void revealRepository(AppModel& model, const Repository& repository) {
+    model.services().workspace->revealFiles({QUrl::fromLocalFile(repository.path)});
+}
 
 // ---- End of the workspace's members.
 
