@@ -354,9 +354,14 @@ void RepositorySidebarTest::folderKeepsItsExpansionAcrossMoves() {
     auto model = fixture.makeModel();
     test::SidebarFixture::fileIntoFolder(*model, fixture);
     RepositorySidebar sidebar(*model);
+    sidebar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
     SidebarTreeView* tree = sidebar.treeView();
     RepositorySidebarModel* rows = sidebar.sidebarModel();
+    // Selected inside the folder: the folder stays collapsed.
+    model->selectRepository(fixture.repository('C'));
     QVERIFY(!tree->isExpanded(rows->index(1, 0)));
+    QCOMPARE(tree->selectionModel()->selectedRows(), QModelIndexList{rows->index(1, 0, rows->index(1, 0))});
     tree->expand(rows->index(1, 0));
     model->moveRepositoryBefore(fixture.repository('D'), fixture.repository('A'));
     QCOMPARE(test::SidebarFixture::describe(*model, fixture), QStringLiteral("D A F(B C)"));

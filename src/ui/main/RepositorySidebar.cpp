@@ -375,8 +375,12 @@ void RepositorySidebar::restoreViewState() {
     const QModelIndex selected =
         model.selectedRepository() ? rows->indexOf(*model.selectedRepository()) : QModelIndex();
     if (selected.isValid()) {
+        // Showing the selection opens no folder: a folder starts collapsed, whatever it holds.
+        const bool scrolls = tree->hasAutoScroll();
+        tree->setAutoScroll(false);
         tree->selectionModel()->setCurrentIndex(selected, QItemSelectionModel::ClearAndSelect |
                                                               QItemSelectionModel::Rows);
+        tree->setAutoScroll(scrolls);
     } else {
         tree->selectionModel()->clearSelection();
     }
