@@ -95,8 +95,11 @@ void ModelDialogsTest::branchChoice() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
     model->setSelectedRepository(Repository{QStringLiteral("/nowhere"), kind});
-    Bookmark a{QStringLiteral("a")}, current{QStringLiteral("current")}, b{QStringLiteral("b")};
+    Bookmark a, current, b;
+    a.name = QStringLiteral("a");
+    current.name = QStringLiteral("current");
     current.active = true;
+    b.name = QStringLiteral("b");
     model->setBookmarks({a, current, b});
     services.dialogs->pressButton(0, {}, 1);
     QCOMPARE(model->chooseBranch(QStringLiteral("Merge into Current Branch"), QStringLiteral("Merge")),
@@ -118,7 +121,8 @@ void ModelDialogsTest::branchChoice() {
 void ModelDialogsTest::branchChoiceWithoutCandidatesReportsIt() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    Bookmark current{QStringLiteral("current")};
+    Bookmark current;
+    current.name = QStringLiteral("current");
     current.active = true;
     model->setBookmarks({current});
     QCOMPARE(model->chooseBranch(QStringLiteral("Compare to Branch"), QStringLiteral("Compare")),
