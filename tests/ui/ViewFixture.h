@@ -10,16 +10,18 @@
 
 namespace tandril {
 
+inline AppServices servicesWith(std::shared_ptr<UserDefaults> defaults) {
+    AppServices services;
+    services.defaults = std::move(defaults);
+    return services;
+}
+
 // A model over a sealed defaults store in a temporary folder, for views to observe.
 struct ViewFixture {
     QTemporaryDir folder;
     std::shared_ptr<UserDefaults> defaults =
         std::make_shared<UserDefaults>(folder.filePath(QStringLiteral("defaults.ini")));
-    AppModel model{[this] {
-        AppServices services;
-        services.defaults = defaults;
-        return services;
-    }()};
+    AppModel model{servicesWith(defaults)};
 };
 
 inline PresentedDiffLine diffLine(qint64 id, DiffLineKind kind, const QString& text,

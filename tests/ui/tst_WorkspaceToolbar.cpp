@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/FakePlatform.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "ui/main/BranchPickerPopover.h"
@@ -235,6 +236,19 @@ private Q_SLOTS:
         WorkspaceToolbar::switchToBranch(model, branch(QStringLiteral("--orphan")));
         QTRY_VERIFY(model.presentedError());
         QCOMPARE(model.presentedError()->title, QStringLiteral("Updating to --orphan"));
+    }
+
+    void showInFinderSelectsTheRepositoryFolder() {
+        test::SealedServices services;
+        AppModel model(services.services());
+        WorkspaceToolbar toolbar(model, gitRepository);
+        // Without a selected repository it does nothing.
+        toolbar.showInFinderAction()->trigger();
+        QVERIFY(services.workspace().revealed.isEmpty());
+        model.setSelectedRepository(gitRepository);
+        toolbar.showInFinderAction()->trigger();
+        QCOMPARE(services.workspace().revealed,
+                 QList<QList<QUrl>>{{QUrl::fromLocalFile(gitRepository.path)}});
     }
 
     void workspaceFollowsTheTabAndKeepsItsToolbar() {

@@ -2,7 +2,6 @@
 
 #include "state/AppModel.h"
 #include "ui/main/CommitRow.h"
-#include "ui/main/PendingModelMembers.h"
 
 #include <QTimer>
 
@@ -37,9 +36,8 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
         return changeset.summary;
     case CommitRowDelegate::ValuesRole: {
         const auto& repository = model.selectedRepository();
-        return QVariant::fromValue(CommitRow::Values{changeset,
-                                                     repository && repository->kind == RepositoryKind::git,
-                                                     PendingModelMembers::branchesNeedingPush(model)});
+        return QVariant::fromValue(CommitRow::Values{
+            changeset, repository && repository->kind == RepositoryKind::git, model.branchesNeedingPush()});
     }
     default:
         return {};

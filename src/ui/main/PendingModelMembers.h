@@ -3,7 +3,6 @@
 #include "model/Repository.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 namespace tandril {
@@ -26,22 +25,6 @@ void openFileInEditor(AppModel& model, const WorkingFile& file);
 void openWithDefaultApplication(AppModel& model, const WorkingFile& file);
 // ExternalEditor::selectedDisplayName.
 QString selectedEditorDisplayName(const AppModel& model);
-
-// ---- Workspace, toolbar and History tab: the members they call that the branch, remote, repository
-// list and desktop-integration work has not added yet.
-QString pushButtonTitle(const AppModel& model);
-bool canPush(const AppModel& model);
-QSet<QString> branchesNeedingPush(const AppModel& model);
-void pull(AppModel& model);
-void push(AppModel& model);
-void selectRepository(AppModel& model, const Repository& repository);
-// The branch switch's work (AppModel::switchToBranch): runs on the operation's background thread.
-void switchToBranch(const Bookmark& bookmark, const QString& repositoryPath, RepositoryKind kind);
-// AppModel::openInTerminal without a folder.
-void openInTerminal(AppModel& model);
-// The shared workspace's file viewer, selecting the repository's folder.
-void revealRepository(AppModel& model, const Repository& repository);
-// ---- End of the workspace's members.
 
 } // namespace PendingModelMembers
 } // namespace tandril

@@ -3,7 +3,6 @@
 #include "state/AppModel.h"
 #include "ui/main/ChangesView.h"
 #include "ui/main/HistoryView.h"
-#include "ui/main/PendingModelMembers.h"
 #include "ui/main/ToolbarTitleControls.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
@@ -11,6 +10,7 @@
 #include <QAction>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tandril {
@@ -40,9 +40,7 @@ WorkspaceToolbar::WorkspaceToolbar(AppModel& appModel, const Repository& shown, 
     AppModel* modelPointer = &model;
     title = new ToolbarTitleControls(
         model, titleValues(model, repository),
-        {[modelPointer](const Repository& chosen) {
-             PendingModelMembers::selectRepository(*modelPointer, chosen);
-         },
+        {[modelPointer](const Repository& chosen) { modelPointer->selectRepository(chosen); },
          [modelPointer](const Bookmark& bookmark) { switchToBranch(*modelPointer, bookmark); },
          [modelPointer] { modelPointer->setShowBookmarkSheet(true); }});
     addWidget(title);
@@ -51,18 +49,19 @@ WorkspaceToolbar::WorkspaceToolbar(AppModel& appModel, const Repository& shown, 
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
 
-    pull = addAction(tr("Pull"), this, [this] { PendingModelMembers::pull(model); });
+    pull = addAction(tr("Pull"), this, [this] { model.pull(); });
     pull->setToolTip(tr("Pull and update"));
-    push = addAction(QString(), this, [this] { PendingModelMembers::push(model); });
+    push = addAction(QString(), this, [this] { model.push(); });
     const QColor tint = SystemColors::primaryLabel(palette());
     showInFinder =
         addAction(Symbols::icon(QStringLiteral("folder"), tint), tr("Show in Finder"), this, [this] {
-            if (const auto& selected = model.selectedRepository())
-                PendingModelMembers::revealRepository(model, *selected);
+            const auto& selected = model.selectedRepository();
+            if (selected && model.services().workspace)
+                model.services().workspace->revealFiles({QUrl::fromLocalFile(selected->path)});
         });
     showInFinder->setToolTip(tr("Show repository in Finder"));
     openInTerminal = addAction(Symbols::icon(QStringLiteral("terminal"), tint), tr("Open in Terminal"), this,
-                               [this] { PendingModelMembers::openInTerminal(model); });
+                               [this] { model.openInTerminal(); });
     openInTerminal->setToolTip(tr("Open repository in Terminal"));
     for (QAction* symbolAction : {showInFinder, openInTerminal}) {
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(symbolAction)))
@@ -78,25 +77,18 @@ QString WorkspaceToolbar::pushHelpText(const QString& title) {
 }
 
 void WorkspaceToolbar::switchToBranch(AppModel& model, const Bookmark& bookmark) {
-    const auto& selected = model.selectedRepository();
-    if (!selected)
-        return;
-    const QString path = selected->path;
-    const RepositoryKind kind = selected->kind;
-    model.performOperation(
-        tr("Updating to ") + bookmark.name, true,
-        [bookmark, path, kind] { PendingModelMembers::switchToBranch(bookmark, path, kind); },
-        model.refreshAfterOperation());
+    // "Updating to" the entry in the repository selected now; nothing without one.
+    model.startSwitchToBranch(bookmark);
 }
 
 void WorkspaceToolbar::refresh() {
     title->setValues(titleValues(model, repository));
     pull->setEnabled(!model.remotePaths().isEmpty() && !model.isBusy());
     // Shown verbatim: the title is the model's word, not a text to translate.
-    const QString pushTitle = PendingModelMembers::pushButtonTitle(model);
+    const QString pushTitle = model.pushButtonTitle();
     push->setText(pushTitle);
     push->setToolTip(pushHelpText(pushTitle));
-    push->setEnabled(PendingModelMembers::canPush(model));
+    push->setEnabled(model.canPush());
 }
 
 RepositoryWorkspace::RepositoryWorkspace(AppModel& appModel, UserDefaults& defaults,
