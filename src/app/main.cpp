@@ -1,14 +1,16 @@
+#include "TandrilApp.h"
+#include "ui/main/MainWindow.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tandril"));
     QApplication::setApplicationName(QStringLiteral("Tandril"));
+    QApplication::setDesktopFileName(QStringLiteral("tandril"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tandril"));
-    window.setMinimumSize(940, 620);
-    window.show();
-    return QApplication::exec();
+    tandril::TandrilApp app;
+    app.mainWindowContent()->show();
+    QApplication::exec();
+    return 0;
 }
