@@ -132,9 +132,7 @@ constexpr int rowSpacing = 8;
 constexpr int symbolWidth = 12;
 
 QFont titleFont() {
-    QFont font = TextStyles::caption();
-    font.setWeight(QFont::DemiBold);
-    return font;
+    return TextStyles::caption(QFont::DemiBold);
 }
 
 } // namespace

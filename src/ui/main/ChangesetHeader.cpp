@@ -30,11 +30,7 @@ QLabel* verbatimLabel(const QFont& font) {
 
 ChangesetHeader::ChangesetHeader(const Changeset& changeset, bool isGit, QWidget* parent)
     : QWidget(parent)
-    , heading(verbatimLabel([] {
-        QFont font = TextStyles::title3();
-        font.setWeight(QFont::DemiBold);
-        return font;
-    }()))
+    , heading(verbatimLabel(TextStyles::title3(QFont::DemiBold)))
     , description(verbatimLabel(font()))
     , grid(new QGridLayout)
     , identifier(verbatimLabel(TextStyles::monospaced(TextStyles::caption().pixelSize())))

@@ -22,9 +22,7 @@ constexpr int badgeSpacing = 5;
 constexpr int badgeInnerSpacing = 3;
 
 QFont titleFont() {
-    QFont font = TextStyles::body();
-    font.setWeight(QFont::Medium);
-    return font;
+    return TextStyles::body(QFont::Medium);
 }
 
 int badgeSymbolSize() {

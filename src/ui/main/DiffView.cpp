@@ -46,9 +46,7 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
     auto* icon = new QLabel(header);
     icon->setPixmap(Symbols::pixmap(QStringLiteral("doc.text"), 16, SystemColors::secondaryLabel(colors),
                                     devicePixelRatioF()));
-    QFont titleFont = TextStyles::callout();
-    titleFont.setWeight(QFont::Medium);
-    titleLabel->setFont(titleFont);
+    titleLabel->setFont(TextStyles::callout(QFont::Medium));
 
     settingsButton->setIcon(Symbols::icon(QStringLiteral("gearshape"), SystemColors::secondaryLabel(colors)));
     settingsButton->setAutoRaise(true);

@@ -88,9 +88,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     auto* barLayout = new QHBoxLayout(filesBar);
     barLayout->setContentsMargins(10, 0, 10, 0);
     auto* filesTitle = new QLabel(tr("Changed Files"));
-    QFont titleFont = TextStyles::callout();
-    titleFont.setWeight(QFont::DemiBold);
-    filesTitle->setFont(titleFont);
+    filesTitle->setFont(TextStyles::callout(QFont::DemiBold));
     filesCount->setFont(TextStyles::caption());
     setSecondary(filesCount);
     barLayout->addWidget(filesTitle);

@@ -52,9 +52,7 @@ QSize SidebarSectionHeader::sectionSizeFromContents(int) const {
 void SidebarSectionHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     painter->save();
     painter->fillRect(rect, palette().color(QPalette::Base));
-    QFont font = TextStyles::caption();
-    font.setWeight(QFont::DemiBold);
-    painter->setFont(font);
+    painter->setFont(TextStyles::caption(QFont::DemiBold));
     painter->setPen(SystemColors::secondaryLabel(palette()));
     const QString title = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     painter->drawText(rect.adjusted(10, 0, -4, 0), Qt::AlignLeading | Qt::AlignVCenter, title);

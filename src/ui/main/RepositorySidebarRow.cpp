@@ -96,9 +96,7 @@ void RepositorySidebarRow::paintFolder(QPainter& painter, const QStyleOptionView
         Symbols::pixmap(QStringLiteral("folder"), symbolSize, option.palette.color(QPalette::Highlight),
                         painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     painter.drawPixmap(QPoint(row.left() + leadingPadding, row.center().y() + 1 - symbolSize / 2), symbol);
-    QFont font = TextStyles::body();
-    font.setWeight(QFont::Medium);
-    painter.setFont(font);
+    painter.setFont(TextStyles::body(QFont::Medium));
     painter.setPen(option.palette.color(QPalette::Text));
     const QRect text = row.adjusted(leadingPadding + symbolSize + 6, 0, -4, 0);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,

@@ -17,9 +17,7 @@ constexpr int segmentHeight = 20;
 constexpr int labelSpacing = 5;
 
 QFont badgeFont() {
-    QFont font = TextStyles::caption2();
-    font.setWeight(QFont::Medium);
-    return font;
+    return TextStyles::caption2(QFont::Medium);
 }
 
 } // namespace

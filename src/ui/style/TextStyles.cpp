@@ -30,29 +30,29 @@ QFont monospaced(qreal size, QFont::Weight weight) {
     return sized(font, size, weight);
 }
 
-QFont body() {
-    return system(bodySize());
+QFont body(QFont::Weight weight) {
+    return system(bodySize(), weight);
 }
 
-QFont callout() {
-    return system(bodySize() - 1);
+QFont callout(QFont::Weight weight) {
+    return system(bodySize() - 1, weight);
 }
 
 QFont headline() {
     return system(bodySize(), QFont::Bold);
 }
 
-QFont caption() {
-    return system(bodySize() - 2);
+QFont caption(QFont::Weight weight) {
+    return system(bodySize() - 2, weight);
 }
 
-QFont caption2() {
-    return system(bodySize() - 3);
+QFont caption2(QFont::Weight weight) {
+    return system(bodySize() - 3, weight);
 }
 
 // ---- For the changeset header.
-QFont title3() {
-    return system(bodySize() + 2);
+QFont title3(QFont::Weight weight) {
+    return system(bodySize() + 2, weight);
 }
 // ---- End.
 

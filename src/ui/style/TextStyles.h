@@ -9,13 +9,13 @@ QFont system(qreal size, QFont::Weight weight = QFont::Normal);
 QFont monospaced(qreal size, QFont::Weight weight = QFont::Normal);
 
 // The named text styles, scaled from the desktop's own body font.
-QFont body();
-QFont callout();
+QFont body(QFont::Weight weight = QFont::Normal);
+QFont callout(QFont::Weight weight = QFont::Normal);
 QFont headline();
-QFont caption();
-QFont caption2();
+QFont caption(QFont::Weight weight = QFont::Normal);
+QFont caption2(QFont::Weight weight = QFont::Normal);
 // ---- For the changeset header.
-QFont title3();
+QFont title3(QFont::Weight weight = QFont::Normal);
 // ---- End.
 
 } // namespace tandril::TextStyles
