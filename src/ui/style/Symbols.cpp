@@ -50,15 +50,15 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         path.lineTo(dx + 12.5 * scale, dy + 4.5 * scale);
         painter.drawPath(path);
     };
-    const auto page = [&painter] {
+    const auto outline = [&painter](const QPolygonF& corners) {
         QPainterPath path;
-        path.moveTo(3.5, 1.5);
-        path.lineTo(9.5, 1.5);
-        path.lineTo(12.5, 4.5);
-        path.lineTo(12.5, 14.5);
-        path.lineTo(3.5, 14.5);
+        path.addPolygon(corners);
         path.closeSubpath();
         painter.drawPath(path);
+    };
+    const auto page = [&outline] {
+        outline({QPointF(3.5, 1.5), QPointF(9.5, 1.5), QPointF(12.5, 4.5), QPointF(12.5, 14.5),
+                 QPointF(3.5, 14.5)});
     };
     if (symbol == QLatin1String("checkmark")) {
         checkmark(0, 0, 1);
@@ -83,15 +83,8 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
             painter.restore();
         }
     } else if (symbol == QLatin1String("folder")) {
-        QPainterPath path;
-        path.moveTo(1.5, 3.5);
-        path.lineTo(6, 3.5);
-        path.lineTo(7.5, 5);
-        path.lineTo(14.5, 5);
-        path.lineTo(14.5, 13.5);
-        path.lineTo(1.5, 13.5);
-        path.closeSubpath();
-        painter.drawPath(path);
+        outline({QPointF(1.5, 3.5), QPointF(6, 3.5), QPointF(7.5, 5), QPointF(14.5, 5), QPointF(14.5, 13.5),
+                 QPointF(1.5, 13.5)});
     } else if (symbol == QLatin1String("terminal")) {
         painter.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
         painter.drawPolyline(QPolygonF({QPointF(4.5, 6), QPointF(6.5, 8), QPointF(4.5, 10)}));
