@@ -29,28 +29,23 @@ QLinearGradient HistoricalButtonChrome::fillGradient(AppButtonProminence promine
                                                      const QRectF& rect) {
     QLinearGradient gradient(isPressed ? rect.bottomLeft() : rect.topLeft(),
                              isPressed ? rect.topLeft() : rect.bottomLeft());
-    if (prominence == AppButtonProminence::primary) {
-        gradient.setColorAt(0.00, rgb255(195, 215, 242));
-        gradient.setColorAt(0.49, rgb255(139, 185, 236));
-        gradient.setColorAt(0.51, rgb255(113, 171, 235));
-        gradient.setColorAt(0.95, rgb255(182, 220, 241));
-        gradient.setColorAt(1.00, rgb255(198, 226, 242));
-    } else {
-        gradient.setColorAt(0.0, rgbF(0.98, 0.98, 0.98));
-        gradient.setColorAt(1.0, rgbF(0.78, 0.79, 0.81));
-    }
+    if (prominence == AppButtonProminence::primary)
+        gradient.setStops({{0.00, rgb255(195, 215, 242)},
+                           {0.49, rgb255(139, 185, 236)},
+                           {0.51, rgb255(113, 171, 235)},
+                           {0.95, rgb255(182, 220, 241)},
+                           {1.00, rgb255(198, 226, 242)}});
+    else
+        gradient.setStops({{0.0, rgbF(0.98, 0.98, 0.98)}, {1.0, rgbF(0.78, 0.79, 0.81)}});
     return gradient;
 }
 
 QLinearGradient HistoricalButtonChrome::borderGradient(AppButtonProminence prominence, const QRectF& rect) {
     QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-    if (prominence == AppButtonProminence::primary) {
-        gradient.setColorAt(0.0, rgbF(0.02, 0.31, 0.68));
-        gradient.setColorAt(1.0, rgbF(0.01, 0.24, 0.57));
-    } else {
-        gradient.setColorAt(0.0, rgbF(0.61, 0.61, 0.61));
-        gradient.setColorAt(1.0, rgbF(0.47, 0.47, 0.47));
-    }
+    if (prominence == AppButtonProminence::primary)
+        gradient.setStops({{0.0, rgbF(0.02, 0.31, 0.68)}, {1.0, rgbF(0.01, 0.24, 0.57)}});
+    else
+        gradient.setStops({{0.0, rgbF(0.61, 0.61, 0.61)}, {1.0, rgbF(0.47, 0.47, 0.47)}});
     return gradient;
 }
 
