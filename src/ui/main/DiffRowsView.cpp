@@ -1,5 +1,6 @@
 #include "ui/main/DiffRowsView.h"
 
+#include "ui/main/ScrollRange.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 
@@ -78,12 +79,7 @@ void DiffRowsView::documentChanged() {
 }
 
 void DiffRowsView::updateScrollBars() {
-    const QSize content = contentSize();
-    const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, qMax(0, content.width() - view.width()));
-    horizontalScrollBar()->setPageStep(view.width());
-    verticalScrollBar()->setRange(0, qMax(0, content.height() - view.height()));
-    verticalScrollBar()->setPageStep(view.height());
+    setScrollRange(*this, contentSize());
 }
 
 void DiffRowsView::paintEvent(QPaintEvent*) {

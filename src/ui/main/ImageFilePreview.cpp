@@ -1,5 +1,6 @@
 #include "ui/main/ImageFilePreview.h"
 
+#include "ui/main/ScrollRange.h"
 #include "ui/style/SystemColors.h"
 
 #include <QPainter>
@@ -40,11 +41,7 @@ QSize ImageFilePreview::contentSize() const {
 }
 
 void ImageFilePreview::updateScrollBars() {
-    const QSize content = contentSize();
-    horizontalScrollBar()->setRange(0, qMax(0, content.width() - viewport()->width()));
-    horizontalScrollBar()->setPageStep(viewport()->width());
-    verticalScrollBar()->setRange(0, qMax(0, content.height() - viewport()->height()));
-    verticalScrollBar()->setPageStep(viewport()->height());
+    setScrollRange(*this, contentSize());
 }
 
 void ImageFilePreview::paintEvent(QPaintEvent*) {
