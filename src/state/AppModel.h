@@ -431,6 +431,8 @@ private:
     void clearWorkingFilePane();
     // Shows bytes as the preview image, or the text that says they are no image.
     void showPreview(const QByteArray& bytes);
+    // The open panel for one item: its local path; none when it is cancelled or there is no dialog service.
+    std::optional<QString> chooseOnePath(OpenPanelRequest request);
 
     // ---- Application operations (private part).
     void startUp();

@@ -56,6 +56,16 @@ std::optional<RepositoryKind> AppModel::chooseRepositoryKind(const QString& titl
     return kinds.value(response.selectedItem, kinds.first());
 }
 
+std::optional<QString> AppModel::chooseOnePath(OpenPanelRequest request) {
+    if (!platform.dialogs)
+        return std::nullopt;
+    request.allowsMultipleSelection = false;
+    const std::optional<QList<QUrl>> chosen = platform.dialogs->runOpenPanel(request);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    return chosen->constFirst().toLocalFile();
+}
+
 std::optional<Bookmark> AppModel::chooseBranch(const QString& title, const QString& confirmTitle) {
     QList<Bookmark> candidates;
     for (const Bookmark& bookmark : bookmarksValue) {

@@ -112,20 +112,15 @@ void AppModel::launchCustomEditor(const QUrl& target, const QString& repositoryP
 }
 
 void AppModel::chooseEditorAndOpen(const std::optional<Repository>& repository) {
-    if (!platform.dialogs)
-        return;
     OpenPanelRequest request;
     request.title = QStringLiteral("Choose an Editor or Executable");
     request.prompt = QStringLiteral("Choose");
     request.canChooseFiles = true;
     request.canChooseDirectories = true;
-    request.allowsMultipleSelection = false;
     // Executables live here on Linux, as applications do in /Applications elsewhere.
     request.directory = QStringLiteral("/usr/bin");
-    const std::optional<QList<QUrl>> chosen = platform.dialogs->runOpenPanel(request);
-    if (!chosen || chosen->isEmpty())
-        return;
-    useChosenEditor(chosen->first().toLocalFile(), repository);
+    if (const std::optional<QString> path = chooseOnePath(request))
+        useChosenEditor(*path, repository);
 }
 
 void AppModel::useChosenEditor(const QString& path, const std::optional<Repository>& repository) {

@@ -82,18 +82,13 @@ bool AppModel::addDroppedRepository(const QList<QUrl>& urls) {
 }
 
 void AppModel::addLocalRepository() {
-    if (!platform.dialogs)
-        return;
     OpenPanelRequest request;
     request.title = QStringLiteral("Choose a Mercurial or Git Repository");
     request.prompt = QStringLiteral("Add Repository");
     request.canChooseFiles = false;
     request.canChooseDirectories = true;
-    request.allowsMultipleSelection = false;
-    const std::optional<QList<QUrl>> urls = platform.dialogs->runOpenPanel(request);
-    if (!urls || urls->isEmpty())
-        return;
-    addRepository(urls->constFirst().toLocalFile());
+    if (const std::optional<QString> path = chooseOnePath(request))
+        addRepository(*path);
 }
 
 void AppModel::createRepository() {
