@@ -1,6 +1,7 @@
 #include "model/Repository.h"
 
 #include "model/FinderOrder.h"
+#include "model/Text.h"
 
 namespace tandril {
 
@@ -27,13 +28,7 @@ QString Changeset::authorName() const {
     const qsizetype bracket = author.indexOf(QLatin1Char('<'));
     if (bracket < 0)
         return author;
-    QStringView name = QStringView(author).left(bracket);
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (!name.isEmpty() && isBlank(name.front()))
-        name = name.mid(1);
-    while (!name.isEmpty() && isBlank(name.back()))
-        name.chop(1);
-    return name.toString();
+    return trimmedSpacesAndTabs(QStringView(author).left(bracket)).toString();
 }
 
 std::optional<QString> firstActiveBookmark(const QList<Bookmark>& bookmarks) {
