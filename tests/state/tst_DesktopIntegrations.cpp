@@ -32,6 +32,31 @@ QString writeRecorder(const QString& path, const QByteArray& standardError = {},
     return path;
 }
 
+// Sets environment variables for one scope, then puts back what was there (an unset one stays unset).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::initializer_list<std::pair<const char*, QByteArray>> values) {
+        for (const auto& [name, value] : values) {
+            saved.append(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            qputenv(name, value);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    QList<std::pair<const char*, std::optional<QByteArray>>> saved;
+};
+
 QString record(const QString& folder, const QStringList& arguments) {
     QString text = QStringLiteral("cwd=") + folder + QLatin1Char('\n');
     for (const QString& argument : arguments)
@@ -340,12 +365,13 @@ private Q_SLOTS:
         real.openCommand = QStringLiteral(TANDRIL_OPEN_HELPER);
         AppModel realModel(real);
         realModel.setSelectedRepository(Repository{repositoryPath(), RepositoryKind::git});
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", tools->path().toUtf8());
-        qputenv("XDG_DATA_HOME", tools->filePath("data").toUtf8());
-        qputenv("XDG_DATA_DIRS", tools->filePath("data").toUtf8());
-        realModel.openInTerminal();
-        qputenv("PATH", path);
+        {
+            // No terminal anywhere the helper looks.
+            const ScopedEnvironment environment{{"PATH", tools->path().toUtf8()},
+                                                {"XDG_DATA_HOME", tools->filePath("data").toUtf8()},
+                                                {"XDG_DATA_DIRS", tools->filePath("data").toUtf8()}};
+            realModel.openInTerminal();
+        }
         QVERIFY(realModel.presentedError());
         QCOMPARE(realModel.presentedError()->title, QStringLiteral("Open in Terminal"));
         QCOMPARE(
