@@ -3,7 +3,6 @@
 #include "model/FinderOrder.h"
 #include "state/AppModel.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>

@@ -7,7 +7,6 @@
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>

@@ -9,7 +9,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QPainter>

@@ -5,7 +5,6 @@
 #include "ui/main/LoadingView.h"
 #include "ui/main/RepositorySidebarModel.h"
 #include "ui/main/RepositorySidebarRow.h"
-#include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 

@@ -4,7 +4,6 @@
 #include "ui/main/BranchPickerPopover.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
-#include "ui/style/TextStyles.h"
 
 #include <QApplication>
 #include <QDir>
