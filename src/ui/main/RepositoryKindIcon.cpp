@@ -58,13 +58,6 @@ RepositoryKindIcon::RepositoryKindIcon(RepositoryKind kind, QWidget* parent)
     setAccessibleName(accessibilityLabel(kind));
 }
 
-void RepositoryKindIcon::setKind(RepositoryKind kind) {
-    repositoryKind = kind;
-    setFixedSize(frameSize(kind));
-    setAccessibleName(accessibilityLabel(kind));
-    update();
-}
-
 QSize RepositoryKindIcon::frameSize(RepositoryKind kind) {
     return kind == RepositoryKind::git ? QSize(17, 17) : QSize(16, 16);
 }

@@ -18,7 +18,6 @@ public:
     explicit RepositoryKindIcon(RepositoryKind kind, QWidget* parent = nullptr);
 
     RepositoryKind kind() const { return repositoryKind; }
-    void setKind(RepositoryKind kind);
 
     // 17 × 17 for Git, 16 × 16 for Mercurial.
     static QSize frameSize(RepositoryKind kind);

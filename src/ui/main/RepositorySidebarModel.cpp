@@ -88,14 +88,6 @@ QModelIndex RepositorySidebarModel::indexOf(const Repository& repository) const 
     return {};
 }
 
-QModelIndex RepositorySidebarModel::indexOfFolder(const QUuid& id) const {
-    for (int row = 0; row < entries.size(); ++row) {
-        if (entries.at(row).folder && entries.at(row).folder->id == id)
-            return createIndex(row, 0, quintptr(0));
-    }
-    return {};
-}
-
 QModelIndex RepositorySidebarModel::index(int row, int column, const QModelIndex& parent) const {
     if (column != 0 || row < 0)
         return {};

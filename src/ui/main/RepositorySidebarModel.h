@@ -37,7 +37,6 @@ public:
     std::optional<Repository> repositoryAt(const QModelIndex& index) const;
     std::optional<RepositoryFolder> folderAt(const QModelIndex& index) const;
     QModelIndex indexOf(const Repository& repository) const;
-    QModelIndex indexOfFolder(const QUuid& id) const;
 
     // The header's drop: the repository named by the first string becomes the last top-level entry.
     bool dropOnHeader(const QMimeData* data);
