@@ -3,8 +3,32 @@
 #include "ui/platform/AlertDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace tandril {
+
+namespace {
+
+// QFileDialog has no mode that takes both: in its file modes the accept button goes into a selected
+// folder. Here it chooses the folder (an application bundle is one); opening the folder stays a
+// double-click away.
+class FileOrFolderPanel : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    bool choosesFolders = false;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (choosesFolders && chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 WidgetDialogs::WidgetDialogs(QWidget* parentWindow)
     : parent(parentWindow) {}
@@ -16,13 +40,16 @@ AlertResponse WidgetDialogs::runAlert(const AlertRequest& request) {
 }
 
 std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& request) {
-    QFileDialog panel(parent, request.title, request.directory);
+    FileOrFolderPanel panel(parent, request.title, request.directory);
     panel.setWindowModality(Qt::ApplicationModal);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseDirectories && !request.canChooseFiles) {
         panel.setFileMode(QFileDialog::Directory);
         panel.setOption(QFileDialog::ShowDirsOnly);
     } else {
+        // Files and folders: a native dialog would never reach the panel's own accept.
+        panel.choosesFolders = request.canChooseDirectories;
+        panel.setOption(QFileDialog::DontUseNativeDialog, panel.choosesFolders);
         panel.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                           : QFileDialog::ExistingFile);
     }

@@ -1,0 +1,73 @@
+#include "ui/platform/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tandril;
+
+class WidgetDialogsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openPanelForFilesAndFolders_data();
+    void openPanelForFilesAndFolders();
+};
+
+namespace {
+
+// Once the panel is up: selects the entry and presses the panel's own accept button. A panel still open
+// afterwards (it went into the folder instead) is cancelled, so the test fails rather than waits.
+void chooseInPanel(const QString& path) {
+    QTimer::singleShot(0, [path] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return chooseInPanel(path);
+        panel->selectFile(path);
+        auto* buttons = panel->findChild<QDialogButtonBox*>();
+        QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (accept && accept->isEnabled())
+            accept->click();
+        if (panel->isVisible())
+            panel->reject();
+    });
+}
+
+} // namespace
+
+void WidgetDialogsTest::openPanelForFilesAndFolders_data() {
+    QTest::addColumn<QString>("entry");
+    // An application bundle is a folder; an executable is a file.
+    QTest::newRow("folder") << QStringLiteral("Editor.app");
+    QTest::newRow("file") << QStringLiteral("editor");
+}
+
+void WidgetDialogsTest::openPanelForFilesAndFolders() {
+    QFETCH(QString, entry);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Editor.app")));
+    QFile file(folder.filePath(QStringLiteral("editor")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    OpenPanelRequest request;
+    request.title = QStringLiteral("Choose an Editor or Executable");
+    request.prompt = QStringLiteral("Choose");
+    request.canChooseFiles = true;
+    request.canChooseDirectories = true;
+    request.directory = folder.path();
+    WidgetDialogs dialogs;
+    chooseInPanel(folder.filePath(entry));
+    const std::optional<QList<QUrl>> chosen = dialogs.runOpenPanel(request);
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(entry))});
+}
+
+QTEST_MAIN(WidgetDialogsTest)
+#include "tst_WidgetDialogs.moc"
