@@ -52,7 +52,9 @@ QStringList requireStrings(const QJsonValue& value) {
 QUuid requireUuid(const QJsonValue& value) {
     const QString text = requireString(value);
     const QUuid id = QUuid::fromString(text);
-    if (text.size() != 36 || id.isNull())
+    // QUuid answers the all-zero UUID with the same null value as a failed parse, yet it is a valid UUID.
+    const bool isZero = text == QLatin1String("00000000-0000-0000-0000-000000000000");
+    if (text.size() != 36 || (id.isNull() && !isZero))
         fail(QStringLiteral("Attempted to decode UUID from invalid UUID string."));
     return id;
 }

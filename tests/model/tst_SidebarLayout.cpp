@@ -89,6 +89,11 @@ void SidebarLayoutTest::layoutForms_data() {
     QTest::newRow("unrelated members ignored")
         << QByteArray(R"({"topLevelItems":[{"repository":{"_0":"/r"},"extra":1}],"other":true})")
         << QStringList{"repository:/r"} << 0;
+    QTest::newRow("all-zero UUID is a UUID")
+        << QByteArray(
+               R"({"topLevelItems":[{"folder":{"_0":"00000000-0000-0000-0000-000000000000"}}],)"
+               R"("folders":[{"id":"00000000-0000-0000-0000-000000000000","name":"n","repositoryPaths":[]}]})")
+        << QStringList{"folder:00000000-0000-0000-0000-000000000000"} << 1;
 }
 
 void SidebarLayoutTest::layoutForms() {
