@@ -5,7 +5,6 @@
 #include "model/Failures.h"
 #include "platform/FileTypes.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
@@ -49,7 +48,7 @@ void AppModel::selectFile(const WorkingFile& file) {
     if (isImageFile(file.path) && file.state != FileState::removed && file.state != FileState::missing) {
         finishDiffLoading();
         setDiff(PresentedDiffDocument::empty());
-        const QString location = QDir(repository.path).filePath(file.path);
+        const QString location = absoluteFilePath(repository.path, file.path);
         const QPointer<AppModel> model(this);
         performOperation(
             QStringLiteral("Loading icon preview"), false, [location] { return readFileBytes(location); },

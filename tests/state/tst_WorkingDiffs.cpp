@@ -160,18 +160,24 @@ private Q_SLOTS:
     }
 
     void imagePreviews_data() {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<FileState>("state");
         QTest::addColumn<bool>("preview");
         QTest::addColumn<QString>("text");
-        QTest::newRow("image") << test::pngImage(QSize(3, 2)) << FileState::untracked << true << QString();
+        QTest::newRow("image") << "pic.png" << test::pngImage(QSize(3, 2)) << FileState::untracked << true
+                               << QString();
+        // Appended to the repository folder as it stands, never taken as a path of its own.
+        QTest::newRow("leading slash stays in the repository")
+            << "/pic.png" << test::pngImage(QSize(3, 2)) << FileState::untracked << true << QString();
         QTest::newRow("bytes that are no image")
-            << QByteArray("not a picture") << FileState::untracked << false
+            << "pic.png" << QByteArray("not a picture") << FileState::untracked << false
             << QStringLiteral("This image file could not be previewed.");
         QTest::newRow("removed image gets a diff")
-            << QByteArray() << FileState::removed << false << "pic.png";
+            << "pic.png" << QByteArray() << FileState::removed << false << "pic.png";
     }
     void imagePreviews() {
+        QFETCH(QString, path);
         QFETCH(QByteArray, bytes);
         QFETCH(FileState, state);
         QFETCH(bool, preview);
@@ -185,7 +191,7 @@ private Q_SLOTS:
             f.repository.write(QStringLiteral("pic.png"), bytes);
         }
         QSignalSpy busy(&f.model, &AppModel::isBusyChanged);
-        f.model.selectFile({QStringLiteral("pic.png"), state});
+        f.model.selectFile({path, state});
         if (state != FileState::removed)
             QCOMPARE(f.model.activity(), QStringLiteral("Loading icon preview"));
         QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
