@@ -173,8 +173,10 @@ std::optional<QString> restoreMaskedPassword(const QString& address, const std::
     const auto url = parsedURL(address);
     if (!url || !hasMaskedPassword(*url) || !previous)
         return std::nullopt;
+    // An empty password is still a password ("https://token:@host" is shown masked too); only a missing
+    // one, which passwordSpan finds, cannot be restored.
     const auto stored = parsedURL(*previous);
-    if (!stored || stored->password().isEmpty() || hasMaskedPassword(*stored) || !sameServer(*url, *stored))
+    if (!stored || hasMaskedPassword(*stored) || !sameServer(*url, *stored))
         return std::nullopt;
     const auto target = passwordSpan(address, *url);
     const auto source = passwordSpan(*previous, *stored);

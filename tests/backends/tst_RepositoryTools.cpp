@@ -213,6 +213,11 @@ private Q_SLOTS:
         QTest::newRow("no previous") << "https://ann:***@example.com/r" << QString() << none;
         QTest::newRow("previous without password") << "https://ann:***@example.com/r"
                                                    << "https://example.com/r" << none;
+        QTest::newRow("previous with an empty password") << "https://token:***@example.com/r"
+                                                         << "https://token:@example.com/r"
+                                                         << "https://token:@example.com/r";
+        QTest::newRow("previous with a user, no password") << "https://ann:***@example.com:8443/r"
+                                                           << "https://ann@example.com:8443/r" << none;
         QTest::newRow("previous masked too") << "https://ann:***@example.com/r"
                                              << "https://ann:***@example.com/r" << none;
         QTest::newRow("previous does not parse") << "https://ann:***@example.com/r"
