@@ -135,7 +135,11 @@ Repository createRepository(RepositoryKind kind, const QString& path) {
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
     if (paths.isEmpty())
         return;
-    runTool(kind, QStringList{QStringLiteral("add"), QStringLiteral("--")} + paths, repositoryPath);
+    QStringList arguments{QStringLiteral("add"), QStringLiteral("--")};
+    // hg reads an operand such as "glob:*.txt" as a pattern; git's pathspecs are literal already.
+    for (const QString& path : paths)
+        arguments << (kind == RepositoryKind::git ? path : MercurialBackend::pathOperand(path));
+    runTool(kind, arguments, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind) {
