@@ -135,7 +135,11 @@ Repository createRepository(RepositoryKind kind, const QString& path) {
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
     if (paths.isEmpty())
         return;
-    runTool(kind, QStringList{QStringLiteral("add"), QStringLiteral("--")} + paths, repositoryPath);
+    QStringList arguments{QStringLiteral("add"), QStringLiteral("--")};
+    // hg reads an operand such as "glob:*.txt" as a pattern; git's pathspecs are literal already.
+    for (const QString& path : paths)
+        arguments << (kind == RepositoryKind::git ? path : MercurialBackend::pathOperand(path));
+    runTool(kind, arguments, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind) {
@@ -173,8 +177,10 @@ std::optional<QString> restoreMaskedPassword(const QString& address, const std::
     const auto url = parsedURL(address);
     if (!url || !hasMaskedPassword(*url) || !previous)
         return std::nullopt;
+    // An empty password is still a password ("https://token:@host" is shown masked too); only a missing
+    // one, which passwordSpan finds, cannot be restored.
     const auto stored = parsedURL(*previous);
-    if (!stored || stored->password().isEmpty() || hasMaskedPassword(*stored) || !sameServer(*url, *stored))
+    if (!stored || hasMaskedPassword(*stored) || !sameServer(*url, *stored))
         return std::nullopt;
     const auto target = passwordSpan(address, *url);
     const auto source = passwordSpan(*previous, *stored);

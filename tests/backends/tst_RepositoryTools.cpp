@@ -77,17 +77,20 @@ private Q_SLOTS:
         ScratchRepository repository(kind);
         repository.write("-a.txt", "one\n");
         repository.write("b c.txt", "two\n");
+        repository.write("glob:*.txt", "pattern\n");
         repository.write("left.txt", "three\n");
         RepositoryTools::addFiles({}, "/no/such/folder", kind);
 
-        RepositoryTools::addFiles({"-a.txt", "b c.txt"}, repository.path(), kind);
+        // A name that reads as a pattern adds that one file, never left.txt.
+        RepositoryTools::addFiles({"-a.txt", "b c.txt", "glob:*.txt"}, repository.path(), kind);
 
         const QString status =
             QString::fromUtf8(kind == RepositoryKind::git ? repository.git({"status", "--porcelain=v1"})
                                                           : repository.hg({"status"}));
         QCOMPARE(status.split('\n', Qt::SkipEmptyParts),
-                 kind == RepositoryKind::git ? QStringList({"A  -a.txt", "A  \"b c.txt\"", "?? left.txt"})
-                                             : QStringList({"A -a.txt", "A b c.txt", "? left.txt"}));
+                 kind == RepositoryKind::git
+                     ? QStringList({"A  -a.txt", "A  \"b c.txt\"", "A  glob:*.txt", "?? left.txt"})
+                     : QStringList({"A -a.txt", "A b c.txt", "A glob:*.txt", "? left.txt"}));
     }
 
     void ignorePattern_data() {
@@ -213,6 +216,11 @@ private Q_SLOTS:
         QTest::newRow("no previous") << "https://ann:***@example.com/r" << QString() << none;
         QTest::newRow("previous without password") << "https://ann:***@example.com/r"
                                                    << "https://example.com/r" << none;
+        QTest::newRow("previous with an empty password") << "https://token:***@example.com/r"
+                                                         << "https://token:@example.com/r"
+                                                         << "https://token:@example.com/r";
+        QTest::newRow("previous with a user, no password") << "https://ann:***@example.com:8443/r"
+                                                           << "https://ann@example.com:8443/r" << none;
         QTest::newRow("previous masked too") << "https://ann:***@example.com/r"
                                              << "https://ann:***@example.com/r" << none;
         QTest::newRow("previous does not parse") << "https://ann:***@example.com/r"
