@@ -105,11 +105,9 @@ void discard(const QStringList& paths, const QString& repositoryPath) {
 }
 
 void discardAll(const QString& repositoryPath) {
-    // Without "--no-renames" a staged rename lists only its new path, and its old path would stay deleted.
-    const QByteArray status = run({arg("status"), arg("--porcelain=v1"), arg("-z"),
-                                   arg("--untracked-files=all"), arg("--no-renames")},
-                                  repositoryPath)
-                                  .stdout;
+    // The snapshot's status command: its "--no-renames" lists a staged rename's old path too, so it is
+    // restored as well.
+    const QByteArray status = run(statusArguments(), repositoryPath).stdout;
     QStringList paths;
     for (const WorkingFile& file : parseStatus(status)) {
         if (file.state != FileState::untracked)

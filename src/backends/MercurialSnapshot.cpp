@@ -14,15 +14,6 @@ namespace {
 
 constexpr int historyLimit = 250;
 
-QStringView trimSpacesAndTabs(QStringView text) {
-    const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (!text.isEmpty() && isBlank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back()))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 RepositorySnapshot loadSnapshot(const QString& path) {
@@ -62,7 +53,8 @@ QMap<QString, QString> parsePaths(const QByteArray& data) {
     for (const QStringView line : listing::lines(text)) {
         const QList<QStringView> pieces = listing::splitOnce(line, QLatin1Char('='));
         if (pieces.size() == 2)
-            paths.insert(trimSpacesAndTabs(pieces[0]).toString(), trimSpacesAndTabs(pieces[1]).toString());
+            paths.insert(trimmedSpacesAndTabs(pieces[0]).toString(),
+                         trimmedSpacesAndTabs(pieces[1]).toString());
     }
     return paths;
 }
