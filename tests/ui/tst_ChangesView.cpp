@@ -39,12 +39,12 @@ QSet<QString> selectedPaths(const AppModel& model) {
     return result;
 }
 
-// The menu's entries by text, submenus by their title.
+// The menu's entries by their text as shown ("&&" is one "&"), submenus by their title.
 QMap<QString, bool> menuEntries(const QMenu& menu) {
     QMap<QString, bool> entries;
     for (QAction* action : menu.actions()) {
         if (!action->isSeparator())
-            entries.insert(action->text(), action->isEnabled());
+            entries.insert(action->iconText(), action->isEnabled());
     }
     return entries;
 }
@@ -156,6 +156,16 @@ void ChangesViewTest::menuEnabling() {
         QVERIFY(entries.contains("Ignore File (Add to .hgignore)"));
         QVERIFY(!entries.contains("Ignore Folder (Add to .hgignore)"));
         QCOMPARE(entries.size(), 7);
+    }
+    {
+        // Names from the file's path show their "&" as it is.
+        QMenu menu;
+        ChangedFileRow::fillContextMenu(menu, fixture.model,
+                                        {QStringLiteral("R&D/notes.a&b"), FileState::modified});
+        QVERIFY(menuEntries(menu).contains("Ignore All .a&b Files (Add to .hgignore)"));
+        QMenu* folders = menu.actions().at(3)->menu();
+        QVERIFY(folders);
+        QCOMPARE(menuEntries(*folders).keys(), QStringList{"/R&D"});
     }
 }
 
