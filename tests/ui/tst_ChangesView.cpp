@@ -66,6 +66,7 @@ private Q_SLOTS:
     void clicksSelectAsAListDoes();
     void commitButton_data();
     void commitButton();
+    void commitShortcut();
     void tabHeader();
     void fileColumnPrecedence_data();
     void fileColumnPrecedence();
@@ -264,6 +265,27 @@ void ChangesViewTest::commitButton() {
     // Typing writes the model back; the description takes no part in the rule.
     QTest::keyClicks(box.summaryField(), QStringLiteral("!"));
     QCOMPARE(fixture.model.commitSummary(), summary + QLatin1Char('!'));
+}
+
+void ChangesViewTest::commitShortcut() {
+    ViewFixture fixture;
+    fixture.model.setSelectedRepository(Repository{QStringLiteral("/work/project"), RepositoryKind::git});
+    fixture.model.setFiles(fiveFiles());
+    fixture.model.setCommitSummary(QStringLiteral("Fix"));
+    CommitBox box(fixture.model, *fixture.defaults);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QSignalSpy clicks(box.commitButton(), &QPushButton::clicked);
+    // Disabled with nothing ticked: the shortcut does nothing.
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!clicks.wait(300));
+    // Ticking changes the title; the shortcut outlives it.
+    fixture.model.setSelectedFilePaths(paths({1}));
+    QCOMPARE(box.commitButton()->text(), QStringLiteral("Commit 1 File"));
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    // The button answers its shortcut with an animated click.
+    QTRY_COMPARE(clicks.size(), 1);
 }
 
 void ChangesViewTest::tabHeader() {
