@@ -39,12 +39,12 @@ QSet<QString> selectedPaths(const AppModel& model) {
     return result;
 }
 
-// The menu's entries by text, submenus by their title.
+// The menu's entries by their text as shown ("&&" is one "&"), submenus by their title.
 QMap<QString, bool> menuEntries(const QMenu& menu) {
     QMap<QString, bool> entries;
     for (QAction* action : menu.actions()) {
         if (!action->isSeparator())
-            entries.insert(action->text(), action->isEnabled());
+            entries.insert(action->iconText(), action->isEnabled());
     }
     return entries;
 }
@@ -66,6 +66,7 @@ private Q_SLOTS:
     void clicksSelectAsAListDoes();
     void commitButton_data();
     void commitButton();
+    void commitShortcut();
     void tabHeader();
     void fileColumnPrecedence_data();
     void fileColumnPrecedence();
@@ -156,6 +157,16 @@ void ChangesViewTest::menuEnabling() {
         QVERIFY(entries.contains("Ignore File (Add to .hgignore)"));
         QVERIFY(!entries.contains("Ignore Folder (Add to .hgignore)"));
         QCOMPARE(entries.size(), 7);
+    }
+    {
+        // Names from the file's path show their "&" as it is.
+        QMenu menu;
+        ChangedFileRow::fillContextMenu(menu, fixture.model,
+                                        {QStringLiteral("R&D/notes.a&b"), FileState::modified});
+        QVERIFY(menuEntries(menu).contains("Ignore All .a&b Files (Add to .hgignore)"));
+        QMenu* folders = menu.actions().at(3)->menu();
+        QVERIFY(folders);
+        QCOMPARE(menuEntries(*folders).keys(), QStringList{"/R&D"});
     }
 }
 
@@ -254,6 +265,27 @@ void ChangesViewTest::commitButton() {
     // Typing writes the model back; the description takes no part in the rule.
     QTest::keyClicks(box.summaryField(), QStringLiteral("!"));
     QCOMPARE(fixture.model.commitSummary(), summary + QLatin1Char('!'));
+}
+
+void ChangesViewTest::commitShortcut() {
+    ViewFixture fixture;
+    fixture.model.setSelectedRepository(Repository{QStringLiteral("/work/project"), RepositoryKind::git});
+    fixture.model.setFiles(fiveFiles());
+    fixture.model.setCommitSummary(QStringLiteral("Fix"));
+    CommitBox box(fixture.model, *fixture.defaults);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QSignalSpy clicks(box.commitButton(), &QPushButton::clicked);
+    // Disabled with nothing ticked: the shortcut does nothing.
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!clicks.wait(300));
+    // Ticking changes the title; the shortcut outlives it.
+    fixture.model.setSelectedFilePaths(paths({1}));
+    QCOMPARE(box.commitButton()->text(), QStringLiteral("Commit 1 File"));
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+    // The button answers its shortcut with an animated click.
+    QTRY_COMPARE(clicks.size(), 1);
 }
 
 void ChangesViewTest::tabHeader() {

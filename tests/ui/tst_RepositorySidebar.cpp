@@ -15,16 +15,21 @@ using namespace tandril;
 
 namespace {
 
+// An item's title as the menu shows it: "&&" is one "&", a single "&" marks a mnemonic.
+QString shown(const QAction* action) {
+    return action->iconText();
+}
+
 QStringList titles(const QMenu* menu) {
     QStringList result;
     for (const QAction* action : menu->actions())
-        result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        result.append(action->isSeparator() ? QStringLiteral("-") : shown(action));
     return result;
 }
 
 QAction* action(const QMenu* menu, const QString& title) {
     for (QAction* candidate : menu->actions()) {
-        if (candidate->text() == title)
+        if (shown(candidate) == title)
             return candidate;
     }
     return nullptr;
@@ -245,11 +250,11 @@ void RepositorySidebarTest::rowMenu_data() {
     QTest::newRow("top level, no folders")
         << QChar('A') << false << QStringList{"Repositories", "-", "New Folder"} << QStringList{"New Folder"};
     QTest::newRow("top level") << QChar('A') << true
-                               << QStringList{"Repositories", "-", "F", "G", "-", "New Folder"}
-                               << QStringList{"F", "G", "New Folder"};
+                               << QStringList{"Repositories", "-", "F", "R&D", "-", "New Folder"}
+                               << QStringList{"F", "R&D", "New Folder"};
     QTest::newRow("inside F") << QChar('B') << true
-                              << QStringList{"Repositories", "-", "F", "G", "-", "New Folder"}
-                              << QStringList{"Repositories", "G", "New Folder"};
+                              << QStringList{"Repositories", "-", "F", "R&D", "-", "New Folder"}
+                              << QStringList{"Repositories", "R&D", "New Folder"};
 }
 
 void RepositorySidebarTest::rowMenu() {
@@ -264,7 +269,8 @@ void RepositorySidebarTest::rowMenu() {
         test::SidebarFixture::fileIntoFolder(*model, fixture);
         model->createFolder(std::nullopt);
         QList<RepositoryFolder> folders = model->repositoryFolders();
-        folders.last().name = QStringLiteral("G");
+        // A name with "&" shows as it is, not as a mnemonic.
+        folders.last().name = QStringLiteral("R&D");
         model->setRepositoryFolders(folders);
     }
     QWidget parent;
@@ -277,7 +283,7 @@ void RepositorySidebarTest::rowMenu() {
     QStringList shownEnabled;
     for (const QAction* item : folders->actions()) {
         if (!item->isSeparator() && item->isEnabled())
-            shownEnabled.append(item->text());
+            shownEnabled.append(shown(item));
     }
     QCOMPARE(shownEnabled, enabled);
 

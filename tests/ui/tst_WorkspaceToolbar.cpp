@@ -69,6 +69,19 @@ private Q_SLOTS:
         QTRY_COMPARE(chosen, QList<Repository>{gitRepository});
     }
 
+    void namesWithAmpersandsShowAsTheyAre() {
+        test::SealedServices services;
+        AppModel model(services.services());
+        const Repository ampersand{QStringLiteral("/work/R&D"), RepositoryKind::git};
+        ToolbarTitleControls controls(
+            model, {ampersand, {ampersand}, {}, {}, QStringLiteral("fix&go"), QStringLiteral("main")}, {});
+        // The menu item reads "R&D", and neither button takes a keyboard shortcut from its name.
+        QCOMPARE(controls.repositoryMenu()->actions().first()->iconText(), QStringLiteral("R&D"));
+        QCOMPARE(controls.repositoryButton()->text(), QStringLiteral("R&D"));
+        QCOMPARE(controls.repositoryButton()->shortcut(), QKeySequence());
+        QCOMPARE(controls.branchButton()->shortcut(), QKeySequence());
+    }
+
     void iconShowsOnlyWithACustomImage() {
         test::SealedServices services;
         AppModel model(services.services());

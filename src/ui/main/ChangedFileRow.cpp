@@ -5,6 +5,7 @@
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/main/ChangedFilesModel.h"
+#include "ui/main/MenuText.h"
 #include "ui/main/StatusBadge.h"
 
 #include <QAbstractItemView>
@@ -81,15 +82,15 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
         QMenu* submenu = menu.addMenu(QObject::tr("Ignore Folder (Add to %1)").arg(ignoreFile));
         submenu->setEnabled(!ignoringItself);
         for (const QString& folder : folders) {
-            submenu->addAction(QLatin1Char('/') + folder, &menu, [target, folder] {
+            submenu->addAction(literalMenuText(QLatin1Char('/') + folder), &menu, [target, folder] {
                 target->addToIgnoreFile(QLatin1Char('/') + folder + QLatin1Char('/'));
             });
         }
     }
     if (const std::optional<QString> extension = extensionPattern(file.path)) {
         menu.addAction(
-            QObject::tr("Ignore All %1 Files (Add to %2)").arg(*extension, ignoreFile), &menu,
-            [target, pattern = QLatin1Char('*') + *extension] { target->addToIgnoreFile(pattern); });
+            QObject::tr("Ignore All %1 Files (Add to %2)").arg(literalMenuText(*extension), ignoreFile),
+            &menu, [target, pattern = QLatin1Char('*') + *extension] { target->addToIgnoreFile(pattern); });
     }
     menu.addSeparator();
 
@@ -102,11 +103,11 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
     const bool onDisk = isOnDisk(file);
     menu.addAction(QObject::tr("Reveal in Finder"), &menu, [target, file] { target->revealInFinder(file); })
         ->setEnabled(onDisk);
-    menu.addAction(QObject::tr("Open in %1")
-                       .arg(ExternalEditor::selectedDisplayName(*model.services().defaults,
-                                                                *model.services().workspace,
-                                                                *model.services().bundle)),
-                   &menu, [target, file] { target->openFileInEditor(file); })
+    menu.addAction(
+            QObject::tr("Open in %1")
+                .arg(literalMenuText(ExternalEditor::selectedDisplayName(
+                    *model.services().defaults, *model.services().workspace, *model.services().bundle))),
+            &menu, [target, file] { target->openFileInEditor(file); })
         ->setEnabled(onDisk);
     menu.addAction(QObject::tr("Open with Default Program"), &menu,
                    [target, file] { target->openWithDefaultApplication(file); })

@@ -30,7 +30,6 @@ CommitBox::CommitBox(AppModel& appModel, UserDefaults& defaults, QWidget* parent
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setAutoDefault(false);
     AppButtonAppearanceModifier::apply(button, AppButtonProminence::primary, defaults);
-    button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     connect(button, &QPushButton::clicked, this, [this] { model.commit(); });
 
     auto* layout = new QVBoxLayout(this);
@@ -69,6 +68,8 @@ QString CommitBox::commitButtonTitle(qsizetype tickedCount) {
 
 void CommitBox::refresh() {
     button->setText(commitButtonTitle(model.checkedFiles(model.files()).size()));
+    // A new title replaces a button's shortcut with the title's mnemonic (none): set it again.
+    button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     button->setEnabled(model.canCommit());
 }
 

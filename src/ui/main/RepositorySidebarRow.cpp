@@ -2,6 +2,7 @@
 
 #include "integrations/ExternalEditor.h"
 #include "state/AppModel.h"
+#include "ui/main/MenuText.h"
 #include "ui/main/RepositoryKindIcon.h"
 #include "ui/main/RepositorySidebarModel.h"
 #include "ui/style/Symbols.h"
@@ -113,8 +114,8 @@ QMenu* RepositorySidebarRow::contextMenu(AppModel& model, const Repository& repo
     const AppServices& services = model.services();
     const QString editor =
         ExternalEditor::selectedDisplayName(*services.defaults, *services.workspace, *services.bundle);
-    QObject::connect(menu->addAction(tr("Open in %1").arg(editor)), &QAction::triggered, menu,
-                     [&model, repository] {
+    QObject::connect(menu->addAction(tr("Open in %1").arg(literalMenuText(editor))), &QAction::triggered,
+                     menu, [&model, repository] {
                          model.openInExternalEditor(repository.path, model.editorTargetURL(repository));
                      });
 
@@ -127,7 +128,7 @@ QMenu* RepositorySidebarRow::contextMenu(AppModel& model, const Repository& repo
     if (!model.repositoryFolders().isEmpty())
         folders->addSeparator();
     for (const RepositoryFolder& folder : model.repositoryFolders()) {
-        QAction* item = folders->addAction(folder.name);
+        QAction* item = folders->addAction(literalMenuText(folder.name));
         item->setEnabled(containing != folder.id);
         QObject::connect(item, &QAction::triggered, menu, [&model, repository, id = folder.id] {
             model.moveRepositoryToFolder(repository, id);

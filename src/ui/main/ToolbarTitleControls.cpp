@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "ui/main/BranchPickerPopover.h"
+#include "ui/main/MenuText.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 
@@ -41,6 +42,12 @@ TitleBarButton::TitleBarButton(const QString& symbol, int gap, QFont font, QWidg
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
+}
+
+void TitleBarButton::setTitle(const QString& title) {
+    setText(title);
+    setShortcut(QKeySequence());
+    updateGeometry();
 }
 
 QSize TitleBarButton::sizeHint() const {
@@ -121,10 +128,8 @@ void ToolbarTitleControls::setValues(Values values) {
 
 void ToolbarTitleControls::applyValues() {
     setToolTip(helpText(shown.repository.kind));
-    repositoryMenuButton->setText(displayName(shown.repository));
-    repositoryMenuButton->updateGeometry();
-    branch->setText(shown.branch);
-    branch->updateGeometry();
+    repositoryMenuButton->setTitle(displayName(shown.repository));
+    branch->setTitle(shown.branch);
     rebuildMenu();
     updateIcon();
 }
@@ -168,7 +173,7 @@ void ToolbarTitleControls::rebuildMenu() {
     menu->clear();
     const QIcon check = Symbols::icon(QStringLiteral("checkmark"), SystemColors::primaryLabel(palette()));
     for (const Repository& entry : shown.repositories) {
-        QAction* action = menu->addAction(displayName(entry));
+        QAction* action = menu->addAction(literalMenuText(displayName(entry)));
         if (entry == shown.repository)
             action->setIcon(check);
         connect(action, &QAction::triggered, this, [callback = callbacks.onSelectRepository, entry] {

@@ -24,6 +24,9 @@ class TitleBarButton : public QAbstractButton {
 public:
     TitleBarButton(const QString& leadingSymbol, int spacing, QFont font, QWidget* parent = nullptr);
 
+    // The text as drawn, verbatim: a "&" in it makes no keyboard shortcut, as setText alone would.
+    void setTitle(const QString& title);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
