@@ -7,8 +7,6 @@
 #include "ui/style/SystemColors.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -135,8 +133,7 @@ void ToolbarTitleControls::applyValues() {
 }
 
 QString ToolbarTitleControls::displayName(const Repository& repository) {
-    QString path = QDir::cleanPath(repository.path);
-    return path == QLatin1String("/") ? path : QFileInfo(path).fileName();
+    return AppModel::folderName(repository.path);
 }
 
 QString ToolbarTitleControls::helpText(RepositoryKind kind) {
