@@ -4,6 +4,8 @@
 #include "backends/RepositoryTools.h"
 #include "model/Text.h"
 
+#include <QFileInfo>
+
 namespace tandril::GitBackend {
 namespace {
 
@@ -58,7 +60,20 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
             const std::optional<QString>& user, const QString& repositoryPath) {
     if (paths.isEmpty())
         return;
-    run(QStringList{arg("add"), arg("-A"), arg("--")} + paths, repositoryPath);
+    // "add" fails on a path that is neither in the folder nor in the index, as after git mv or git rm; such
+    // a path leaves the index through "rm", which lets one that is gone already pass.
+    QStringList present;
+    QStringList absent;
+    for (const QString& path : paths) {
+        const QFileInfo file(repositoryPath + QLatin1Char('/') + path);
+        (file.exists() || file.isSymLink() ? present : absent).append(path);
+    }
+    if (!present.isEmpty())
+        run(QStringList{arg("add"), arg("-A"), arg("--")} + present, repositoryPath);
+    if (!absent.isEmpty())
+        run(QStringList{arg("rm"), arg("--cached"), arg("--quiet"), arg("--ignore-unmatch"), arg("--")} +
+                absent,
+            repositoryPath);
     QStringList arguments;
     if (const auto identity = user ? parseIdentity(*user) : std::nullopt) {
         arguments << arg("-c") << QStringLiteral("user.name=") + identity->first << arg("-c")

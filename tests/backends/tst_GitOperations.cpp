@@ -129,6 +129,25 @@ private Q_SLOTS:
         QCOMPARE(statusLines(repository), QStringList{" M b.txt"});
     }
 
+    // A rename or removal made with git mv or git rm leaves a path that is neither in the folder nor in the
+    // index; "add" fails on such a path.
+    void commitTakesStagedRemovals() {
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write("old.txt", "one\n");
+        repository.write("gone.txt", "one\n");
+        repository.write("deleted.txt", "one\n");
+        repository.commitAll("First");
+        repository.git({"mv", "old.txt", "new.txt"});
+        repository.git({"rm", "--quiet", "gone.txt"});
+        repository.remove("deleted.txt");
+
+        GitBackend::commit({"deleted.txt", "gone.txt", "new.txt", "old.txt"}, "Tidy", "", std::nullopt,
+                           repository.path());
+
+        QCOMPARE(text(repository.git({"ls-tree", "--name-only", "HEAD"})), QString("new.txt"));
+        QCOMPARE(statusLines(repository), QStringList());
+    }
+
     void commitWithoutPathsRunsNothing() {
         // No repository at all: any command would fail.
         GitBackend::commit({}, "Fix", "", std::nullopt, QDir::tempPath() + "/no-such-folder");
