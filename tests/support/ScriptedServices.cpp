@@ -20,7 +20,9 @@ bool waitUntilIdle(const AppModel& model, int timeoutMilliseconds) {
 std::unique_ptr<AppModel> modelFor(const ScriptedServices& services, const ScratchRepository& repository) {
     services.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
     auto model = services.makeModel();
-    if (!waitUntilIdle(*model))
+    // The first file's diff loads after the refresh; an operation started while it still runs would race
+    // with it (a revert under a running hg diff makes the diff fail).
+    if (!waitUntilIdle(*model) || !QTest::qWaitFor([&] { return !model->isLoadingDiff(); }, 30000))
         return nullptr;
     return model;
 }

@@ -31,8 +31,8 @@ private:
 // one within the same turn of the event loop, so "no title" means the whole chain has ended.
 bool waitUntilIdle(const AppModel& model, int timeoutMilliseconds = 30000);
 
-// A model over the services whose one listed, selected repository is the scratch one, refreshed once;
-// none when the refresh does not end.
+// A model over the services whose one listed, selected repository is the scratch one, refreshed once and
+// its first file's diff loaded; none when either does not end.
 std::unique_ptr<AppModel> modelFor(const ScriptedServices& services, const ScratchRepository& repository);
 
 // The presented error as one line for a failure message; empty when there is none.
