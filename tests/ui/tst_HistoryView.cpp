@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -189,6 +190,42 @@ private Q_SLOTS:
         QCOMPARE(view.filesColumn(), HistoryView::FilesColumn::nothing);
         QCOMPARE(view.filesCountLabel()->text(), QStringLiteral("1"));
         QVERIFY(!view.changesetHeader());
+    }
+
+    // However narrow the workspace and wherever the dividers are dragged, every column keeps its bounds
+    // and the diff pane stays whole inside the view, its settings menu included.
+    void columnsKeepTheirWidths() {
+        test::SealedServices services;
+        AppModel model(services.services());
+        HistoryView view(model, services.defaults());
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSplitter* outer = view.outerSplitter();
+        QSplitter* detail = view.detailSplitter();
+        const auto drag = [](QSplitter* split, int dx) {
+            QSplitterHandle* handle = split->handle(1);
+            QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(0, 10));
+            QTest::mouseMove(handle, QPoint(dx, 10));
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(dx, 10));
+        };
+        drag(outer, 1000);
+        drag(detail, 1000);
+        QCOMPARE(outer->widget(0)->width(), 290);
+        QCOMPARE(detail->widget(0)->width(), 190);
+        QCOMPARE(view.diffView()->width(), 360);
+        QCOMPARE(view.diffView()->mapTo(&view, QPoint(view.diffView()->width(), 0)).x(), view.width());
+
+        view.resize(1600, 500);
+        QTRY_COMPARE(view.width(), 1600);
+        drag(outer, 1000);
+        drag(detail, 1000);
+        QCOMPARE(outer->widget(0)->width(), 480);
+        QCOMPARE(detail->widget(0)->width(), 360);
+        drag(outer, -1000);
+        drag(detail, -1000);
+        QCOMPARE(outer->widget(0)->width(), 290);
+        QCOMPARE(detail->widget(0)->width(), 190);
     }
 
     // Moving the selection with the keyboard loads that entry's files, as a click does, so the file

@@ -120,10 +120,12 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     headerLayout->addWidget(header);
     headerLayout->addWidget(new Divider);
     auto* detailPane = new QWidget;
-    detailPane->setMinimumWidth(detailMinimumWidth);
     QVBoxLayout* detailLayout = column(detailPane);
     detailLayout->addWidget(headerArea);
     detailLayout->addWidget(detail, 1);
+    // A set minimum replaces the one the content asks for: the changed-files column and the diff pane
+    // together need more than the pane's own bound, and a narrower pane would cut the diff pane off.
+    detailPane->setMinimumWidth(qMax(detailMinimumWidth, detailLayout->minimumSize().width()));
 
     outer->addWidget(historyColumn);
     outer->addWidget(detailPane);
