@@ -45,7 +45,7 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
 
 // Runs a tool through runSynchronously and turns the outcome into Failure's cases, as both tools' runners do.
 template <typename Failure>
-CommandOutput runTool(const std::optional<QString>& executable, const QString& fixedFirstArgument,
+CommandOutput runTool(const std::optional<QString>& executable, const QStringList& fixedArguments,
                       const QStringList& arguments, const std::optional<QString>& directory,
                       const std::optional<QProcessEnvironment>& environment, const QString& errorFileName,
                       const QSet<qint32>& accepted);
@@ -57,14 +57,14 @@ CommandOutput runTool(const std::optional<QString>& executable, const QString& f
 namespace tandril::ChildProcess {
 
 template <typename Failure>
-CommandOutput runTool(const std::optional<QString>& executable, const QString& fixedFirstArgument,
+CommandOutput runTool(const std::optional<QString>& executable, const QStringList& fixedArguments,
                       const QStringList& arguments, const std::optional<QString>& directory,
                       const std::optional<QProcessEnvironment>& environment, const QString& errorFileName,
                       const QSet<qint32>& accepted) {
     if (!executable)
         throw Failure::notInstalled();
-    const auto output = runSynchronously(
-        {*executable, QStringList{fixedFirstArgument} + arguments, directory, environment, errorFileName});
+    const auto output =
+        runSynchronously({*executable, fixedArguments + arguments, directory, environment, errorFileName});
     if (!output)
         throw Failure::malformedOutput(QStringLiteral("could not create a temporary error stream"));
     if (!accepted.contains(output->status))

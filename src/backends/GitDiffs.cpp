@@ -27,8 +27,9 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
             throw GitFailure::notInstalled();
         const CommandRunner::Command base{*executable, {}, repositoryPath, childEnvironment()};
 
-        const QStringList headArguments{QStringLiteral("diff"), QStringLiteral("--no-ext-diff"),
-                                        QStringLiteral("HEAD"), QStringLiteral("--"), file.path};
+        const QStringList headArguments{QStringLiteral("diff"),       QStringLiteral("--no-ext-diff"),
+                                        QStringLiteral("--no-color"), QStringLiteral("HEAD"),
+                                        QStringLiteral("--"),         file.path};
         const CommandOutput head = runDiff(base, headArguments, isCancelled);
         if (head.status == 0)
             return utf8OrEmpty(head.stdout);
@@ -36,8 +37,9 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
             throw commandFailure(headArguments, head);
 
         // Without a first commit HEAD names nothing; what is staged is then the whole change.
-        const QStringList cachedArguments{QStringLiteral("diff"), QStringLiteral("--no-ext-diff"),
-                                          QStringLiteral("--cached"), QStringLiteral("--"), file.path};
+        const QStringList cachedArguments{QStringLiteral("diff"),       QStringLiteral("--no-ext-diff"),
+                                          QStringLiteral("--no-color"), QStringLiteral("--cached"),
+                                          QStringLiteral("--"),         file.path};
         const CommandOutput cached = runDiff(base, cachedArguments, isCancelled);
         if (cached.status != 0)
             throw commandFailure(cachedArguments, cached);
@@ -106,7 +108,8 @@ QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                           const QString& repositoryPath) {
     return utf8OrEmpty(
         run({QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--no-ext-diff"),
-             QStringLiteral("--find-renames"), changeset.node, QStringLiteral("--"), file.path},
+             QStringLiteral("--no-color"), QStringLiteral("--find-renames"), changeset.node,
+             QStringLiteral("--"), file.path},
             repositoryPath)
             .stdout);
 }
@@ -114,10 +117,11 @@ QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
 QString compareDiff(const QString& branch, const QString& repositoryPath) {
     // The branch name comes from the repository (a clone can bring any name); "--end-of-options" keeps a
     // name such as "--output=..." from being read as an option.
-    return utf8OrEmpty(run({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"),
-                            QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
-                           repositoryPath)
-                           .stdout);
+    return utf8OrEmpty(
+        run({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
+             QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
+            repositoryPath)
+            .stdout);
 }
 
 } // namespace tandril::GitBackend

@@ -33,8 +33,8 @@ CommandOutput run(const QStringList& arguments, const std::optional<QString>& di
                   const QSet<qint32>& accepted) {
     const QString errorFile =
         QStringLiteral("ostvane-git-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<GitFailure>(executablePath(), QStringLiteral("--no-pager"), arguments,
-                                             directory, childEnvironment(), errorFile, accepted);
+    return ChildProcess::runTool<GitFailure>(executablePath(), QStringList{QStringLiteral("--no-pager")},
+                                             arguments, directory, childEnvironment(), errorFile, accepted);
 }
 
 GitFailure commandFailure(const QStringList& arguments, const CommandOutput& output) {

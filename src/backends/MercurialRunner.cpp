@@ -17,12 +17,16 @@ std::optional<QString> executablePath() {
     return ChildProcess::findExecutable(QStringLiteral("HG"), fixedLocations());
 }
 
+QStringList fixedArguments() {
+    return {QStringLiteral("--noninteractive"), QStringLiteral("--color"), QStringLiteral("never")};
+}
+
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
                   const QSet<qint32>& accepted) {
     const QString errorFile =
         QStringLiteral("ostvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<MercurialFailure>(executablePath(), QStringLiteral("--noninteractive"),
-                                                   arguments, directory, std::nullopt, errorFile, accepted);
+    return ChildProcess::runTool<MercurialFailure>(executablePath(), fixedArguments(), arguments, directory,
+                                                   std::nullopt, errorFile, accepted);
 }
 
 } // namespace tandril::MercurialBackend

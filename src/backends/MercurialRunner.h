@@ -14,7 +14,11 @@ namespace tandril::MercurialBackend {
 QStringList& fixedLocations();
 std::optional<QString> executablePath();
 
-// Runs hg with "--noninteractive" first in the inherited environment; a status outside accepted throws
+// What every hg child gets before the caller's arguments. Colour is off: a user's ui.color=always
+// would otherwise put terminal escapes into every listing and diff the backend reads.
+QStringList fixedArguments();
+
+// Runs hg with the fixed arguments first in the inherited environment; a status outside accepted throws
 // MercurialFailure::command.
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory = std::nullopt,
                   const QSet<qint32>& accepted = {0});

@@ -102,7 +102,7 @@ void SynchronousRunnersTest::mercurialChildInheritsEnvironment() {
     const CommandOutput output = MercurialBackend::run({QStringLiteral("log")});
     qunsetenv("GIT_TERMINAL_PROMPT");
     const QString text = QString::fromUtf8(output.stdout);
-    QVERIFY2(text.contains(QStringLiteral("args=--noninteractive log\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("args=--noninteractive --color never log\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("prompt=7 lc=C editor= autoedit= literal=")), qPrintable(text));
 }
 

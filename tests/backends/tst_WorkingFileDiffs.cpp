@@ -69,6 +69,27 @@ private Q_SLOTS:
         QVERIFY2(diff.contains(u"\n-old\n+new\n"_s), qPrintable(diff));
     }
 
+    // A user who colours everything ("always", not "auto") still gets plain listings and diffs.
+    void colourSettingsAreIgnored_data() { kinds(); }
+
+    void colourSettingsAreIgnored() {
+        QFETCH(RepositoryKind, kind);
+        ScratchRepository repository(kind);
+        repository.write(u"a.txt"_s, "old\n");
+        repository.commitAll(u"first"_s);
+        if (kind == RepositoryKind::git)
+            repository.git({u"config"_s, u"color.ui"_s, u"always"_s});
+        else
+            repository.write(u".hg/hgrc"_s, "[ui]\ncolor = always\n");
+        repository.write(u"a.txt"_s, "new\n");
+        const QString diff = awaitDiff(kind, {u"a.txt"_s, FileState::modified}, repository.path());
+        QVERIFY2(diff.contains(u"\n-old\n+new\n"_s) && !diff.contains(QChar(0x1b)), qPrintable(diff));
+        const RepositorySnapshot snapshot = kind == RepositoryKind::git
+                                                ? GitBackend::loadSnapshot(repository.path())
+                                                : MercurialBackend::loadSnapshot(repository.path());
+        QCOMPARE(snapshot.files, (QList<WorkingFile>{{u"a.txt"_s, FileState::modified}}));
+    }
+
     void untrackedFileNeedsNoTool_data() { kinds(); }
 
     void untrackedFileNeedsNoTool() {
