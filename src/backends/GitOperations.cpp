@@ -143,7 +143,11 @@ void push(const QString& repositoryPath) {
     const QString branch = currentBranch(repositoryPath);
     if (origin && branch != arg("detached")) {
         requireUsableBranchName(branch);
-        run({arg("push"), arg("--set-upstream"), arg("--"), arg("origin"), branch}, repositoryPath);
+        // Spelled out in full: a branch named "+main" would otherwise be the refspec that forces local
+        // "main" over the remote's.
+        const QString ref = QStringLiteral("refs/heads/") + branch;
+        run({arg("push"), arg("--set-upstream"), arg("--"), arg("origin"), ref + QLatin1Char(':') + ref},
+            repositoryPath);
         return;
     }
     run({arg("push")}, repositoryPath);

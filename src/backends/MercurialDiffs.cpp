@@ -54,10 +54,12 @@ QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
 }
 
 QString compareDiff(const QString& revision, const QString& repositoryPath) {
-    return utf8OrEmpty(run({QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--rev"),
-                            revision, QStringLiteral("--rev"), QStringLiteral(".")},
-                           repositoryPath)
-                           .stdout);
+    // Joined to its option, a name such as "-Rname" is never read as hg's own "-R".
+    return utf8OrEmpty(
+        run({QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--rev=") + revision,
+             QStringLiteral("--rev"), QStringLiteral(".")},
+            repositoryPath)
+            .stdout);
 }
 
 } // namespace tandril::MercurialBackend

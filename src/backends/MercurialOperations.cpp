@@ -14,7 +14,9 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
     QStringList arguments;
     if (user && !user->trimmed().isEmpty())
         arguments << QStringLiteral("--config") << QStringLiteral("ui.username=") + *user;
-    arguments << QStringLiteral("commit") << QStringLiteral("-m") << message;
+    // hg picks "-R", "--cwd" and "--config" out of the whole command line before anything else, even
+    // where they are another option's value; an option joined to its value ("--message=-R…") is safe.
+    arguments << QStringLiteral("commit") << QStringLiteral("--message=") + message;
     if (!paths.isEmpty()) {
         arguments << QStringLiteral("--");
         for (const QString& path : paths)
@@ -24,7 +26,7 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
 }
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {
-    run({QStringLiteral("bookmark"), QStringLiteral("--rename"), oldName, QStringLiteral("--"), newName},
+    run({QStringLiteral("bookmark"), QStringLiteral("--rename=") + oldName, QStringLiteral("--"), newName},
         repositoryPath);
 }
 
@@ -37,7 +39,7 @@ void shelve(const QString& name, const QString& repositoryPath) {
 void rebase(const QString& destination, const QString& repositoryPath) {
     // hg 6.3 knows the option only as "--dest" (short "-d").
     run({QStringLiteral("--config"), QStringLiteral("extensions.rebase="), QStringLiteral("rebase"),
-         QStringLiteral("--dest"), destination},
+         QStringLiteral("--dest=") + destination},
         repositoryPath);
 }
 

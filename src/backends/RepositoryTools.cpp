@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -104,6 +105,15 @@ bool sameServer(const QUrl& first, const QUrl& second) {
            first.host(QUrl::FullyDecoded).compare(second.host(QUrl::FullyDecoded), Qt::CaseInsensitive) ==
                0 &&
            first.port() == second.port();
+}
+
+// Every edited file is written in place of a regular file or where none is. A link (even one that points
+// nowhere) could lead the write to any file of the user's, since a cloned repository can bring its ignore
+// file as one; a FIFO or device would block the read.
+void requireRegularFileOrNone(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        throw PlatformError(QStringLiteral("%1 is not a regular file; it was left unchanged.").arg(path));
 }
 
 } // namespace
@@ -205,6 +215,7 @@ bool holdsLineBreak(QStringView text) {
 }
 
 QString readEditedFile(const QString& path) {
+    requireRegularFileOrNone(path);
     QFile file(path);
     if (!file.exists())
         return {};
@@ -220,6 +231,7 @@ QString readEditedFile(const QString& path) {
 }
 
 void writeEditedFile(const QString& path, const QString& text) {
+    requireRegularFileOrNone(path);
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -41,10 +41,11 @@ bool holdsLineBreak(QStringView text);
 
 // The text of a file that is edited inside a repository (".gitignore", ".hgignore", ".hg/hgrc"); a
 // missing file is empty. Throws PlatformError when the file exists but cannot be read as UTF-8, so that
-// it is never replaced by a file that lost its contents.
+// it is never replaced by a file that lost its contents, and when it is a link, a FIFO or anything else
+// but a regular file.
 QString readEditedFile(const QString& path);
 // Replaces the file whole and atomically: a failed write leaves the previous file as it was. Throws
-// PlatformError.
+// PlatformError, also for a path that holds anything but a regular file (a link is never written through).
 void writeEditedFile(const QString& path, const QString& text);
 
 // The remote address the editors save: trimmed, refused when empty or holding a line break, and with a

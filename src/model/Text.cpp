@@ -25,9 +25,9 @@ QString utf8OrEmpty(QByteArrayView bytes) {
 
 QString maskURLPasswords(const QString& text) {
     // user-info is everything between "//" and the last "@" before the host; the password follows the
-    // first ":" in it.
+    // first ":" in it. A user name may hold an "@" of its own ("ann@example.com:token@host").
     static const QRegularExpression userInfo(
-        QStringLiteral("([A-Za-z][A-Za-z0-9+.\\-]*://[^/?#@:\\s]*:)[^/?#\\s]*@"));
+        QStringLiteral("([A-Za-z][A-Za-z0-9+.\\-]*://[^/?#:\\s]*:)[^/?#\\s]*@"));
     QString masked = text;
     masked.replace(userInfo, QStringLiteral("\\1***@"));
     return masked;

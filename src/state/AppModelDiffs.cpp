@@ -6,6 +6,7 @@
 #include "platform/FileTypes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -19,6 +20,10 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const Repository& repo
 }
 
 QByteArray readFileBytes(const QString& location) {
+    // A FIFO or a device (a link to /dev/zero, say) would block the read or never end it; it is no image.
+    // A link to a regular file is followed, as a viewer of the file would.
+    if (const QFileInfo info(location); info.exists() && !info.isFile())
+        return {};
     QFile file(location);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(file.errorString());

@@ -27,8 +27,10 @@ ToolCommand mercurialPush() {
 }
 
 ToolCommand switchToBranch(RepositoryKind kind, const QString& name) {
+    // With nothing after "--", checkout can only switch: a name that is no branch (one deleted since the
+    // list was read) would otherwise name a file, whose uncommitted changes checkout throws away.
     if (kind == RepositoryKind::git)
-        return {{QStringLiteral("checkout"), name}};
+        return {{QStringLiteral("checkout"), name, separator}};
     return {{QStringLiteral("update"), separator, name}};
 }
 

@@ -232,6 +232,10 @@ private Q_SLOTS:
             << QStringList{"origin"} << QStringList{"https://ann:s3cret@example.com/r.git"}
             << QStringList{"default=https://ann:***@example.com/r.git",
                            "origin=https://ann:***@example.com/r.git"};
+        QTest::newRow("password after a user name holding \"@\"")
+            << QStringList{"origin"} << QStringList{"https://ann@example.com:s3cret@git.example/r.git"}
+            << QStringList{"default=https://ann@example.com:***@git.example/r.git",
+                           "origin=https://ann@example.com:***@git.example/r.git"};
         QTest::newRow("empty address left out, option-like name kept")
             << QStringList{"empty", "-x"} << QStringList{"", "/srv/x.git"} << QStringList{"-x=/srv/x.git"};
     }

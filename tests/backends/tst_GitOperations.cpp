@@ -276,6 +276,24 @@ private Q_SLOTS:
         QCOMPARE(text(fixture.remotes.front()->git({"rev-parse", "refs/heads/feature"})), head);
     }
 
+    // A leading "+" in a refspec forces the push: a branch named "+main" publishes itself and never forces
+    // local "main" over the remote's.
+    void firstPushOfABranchNamedWithPlus() {
+        PushFixture fixture({"origin"});
+        fixture.local.git({"push", "--quiet", "origin", "main"});
+        const QString published = text(fixture.remotes.front()->git({"rev-parse", "refs/heads/main"}));
+        fixture.local.git({"commit", "--quiet", "--amend", "-m", "Rewritten"});
+        fixture.local.git({"checkout", "--quiet", "-b", "+main"});
+
+        GitBackend::push(fixture.local.path());
+
+        QCOMPARE(text(fixture.remotes.front()->git({"rev-parse", "refs/heads/main"})), published);
+        QCOMPARE(text(fixture.remotes.front()->git({"rev-parse", "refs/heads/+main"})),
+                 text(fixture.local.git({"rev-parse", "HEAD"})));
+        QCOMPARE(text(fixture.local.git({"rev-parse", "--abbrev-ref", "@{upstream}"})),
+                 QString("origin/+main"));
+    }
+
     void deleteBranch_data() {
         QTest::addColumn<bool>("checkedOut");
         QTest::newRow("checked out") << true;

@@ -28,6 +28,15 @@ QString logOf(const ScratchRepository& repository, const QString& revision, cons
     return QString::fromUtf8(repository.hg({u"log"_s, u"-r"_s, revision, u"-T"_s, format}));
 }
 
+// hg reads "-R", "--cwd" and "--config" anywhere before "--", even where they are another option's value;
+// a name is therefore joined to its option ("--rev=NAME") and can never become one of them.
+void optionLikeNames() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << u"old"_s;
+    QTest::newRow("repository option") << u"-Rold"_s;
+    QTest::newRow("folder option") << u"--cwd"_s;
+}
+
 } // namespace
 
 class MercurialDiffsTest : public QObject {
@@ -77,14 +86,16 @@ private Q_SLOTS:
                  qPrintable(diff));
     }
 
+    void compareDiff_data() { optionLikeNames(); }
     void compareDiff() {
+        QFETCH(QString, name);
         ScratchRepository repository(RepositoryKind::mercurial);
         repository.write(u"f.txt"_s, "base\n");
         repository.commitAll(u"base"_s);
-        repository.hg({u"bookmark"_s, u"-r"_s, u"."_s, u"old"_s});
+        repository.hg({u"bookmark"_s, u"-r"_s, u"."_s, u"--"_s, name});
         repository.write(u"f.txt"_s, "later\n");
         repository.commitAll(u"later"_s);
-        QVERIFY(MercurialBackend::compareDiff(u"old"_s, repository.path()).contains(u"-base\n+later\n"_s));
+        QVERIFY(MercurialBackend::compareDiff(name, repository.path()).contains(u"-base\n+later\n"_s));
     }
 
     // A file name is never an option nor a pattern: each "--config" name would have run a hook through
@@ -141,6 +152,9 @@ private Q_SLOTS:
             << u"Fix\n\nWhy it broke.\nHow."_s << configured;
         QTest::newRow("blank user is no user")
             << u"Fix"_s << QString() << std::optional<QString>(u"   "_s) << u"Fix"_s << configured;
+        QTest::newRow("summary like an hg option")
+            << u"-Rework the parser"_s << u"--cwd"_s << std::optional<QString>()
+            << u"-Rework the parser\n\n--cwd"_s << configured;
         QTest::newRow("user name, untrimmed")
             << u"Fix"_s << QString() << std::optional<QString>(u"Ann <ann@example.com> "_s) << u"Fix"_s
             << u"Ann <ann@example.com> "_s;
@@ -173,12 +187,14 @@ private Q_SLOTS:
         QCOMPARE(logOf(repository, u"."_s, u"{files}"_s), u"b.txt"_s);
     }
 
+    void renameBookmark_data() { optionLikeNames(); }
     void renameBookmark() {
+        QFETCH(QString, name);
         ScratchRepository repository(RepositoryKind::mercurial);
         repository.write(u"f.txt"_s, "x\n");
         repository.commitAll(u"first"_s);
-        repository.hg({u"bookmark"_s, u"old"_s});
-        MercurialBackend::renameBookmark(u"old"_s, u"-new"_s, repository.path());
+        repository.hg({u"bookmark"_s, u"--"_s, name});
+        MercurialBackend::renameBookmark(name, u"-new"_s, repository.path());
         QCOMPARE(logOf(repository, u"."_s, u"{bookmarks}"_s), u"-new"_s);
     }
 
@@ -193,18 +209,20 @@ private Q_SLOTS:
                     .startsWith("my work "));
     }
 
+    void rebase_data() { optionLikeNames(); }
     void rebase() {
+        QFETCH(QString, name);
         ScratchRepository repository(RepositoryKind::mercurial);
         repository.write(u"base.txt"_s, "base\n");
         repository.commitAll(u"base"_s);
         repository.write(u"target.txt"_s, "target\n");
         const QString target = repository.commitAll(u"target"_s);
-        repository.hg({u"bookmark"_s, u"-r"_s, u"."_s, u"target"_s});
+        repository.hg({u"bookmark"_s, u"-r"_s, u"."_s, u"--"_s, name});
         repository.hg({u"update"_s, u"--quiet"_s, u"-r"_s, u"0"_s});
         repository.write(u"work.txt"_s, "work\n");
         repository.commitAll(u"work"_s);
 
-        MercurialBackend::rebase(u"target"_s, repository.path());
+        MercurialBackend::rebase(name, repository.path());
         QCOMPARE(logOf(repository, u"."_s, u"{desc} {p1node}"_s), u"work "_s + target);
     }
 

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tandril;
 using tandril::test::failureText;
 using tandril::test::ScratchRepository;
@@ -170,6 +172,41 @@ private Q_SLOTS:
             [&] { RepositoryTools::addIgnorePattern("*.o", repository.path(), RepositoryKind::mercurial); });
         QVERIFY2(failure.contains("not UTF-8"), qPrintable(failure));
         QCOMPARE(repository.read(".hgignore"), latin1);
+    }
+
+    // A cloned repository can hold its ignore file as a link to any file of the user's, or as a FIFO
+    // that would block the read; neither is read or written.
+    void ignoreFileThatIsNoRegularFileKept_data() { addBothKinds(); }
+    void ignoreFileThatIsNoRegularFileKept() {
+        QFETCH(RepositoryKind, kind);
+        ScratchRepository repository(kind);
+        const QString name = kind == RepositoryKind::git ? ".gitignore" : ".hgignore";
+        QTemporaryDir outside;
+        const QString target = outside.filePath("profile");
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("export PATH\n") == 12);
+        file.close();
+        QVERIFY(QFile::link(target, repository.filePath(name)));
+        const QString failure = failureText<PlatformError>(
+            [&] { RepositoryTools::addIgnorePattern("*.o", repository.path(), kind); });
+        QVERIFY2(failure.contains("not a regular file"), qPrintable(failure));
+        QCOMPARE(QFileInfo(repository.filePath(name)).symLinkTarget(), target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("export PATH\n"));
+        file.close();
+
+        // A link to nowhere would have created its target.
+        QVERIFY(QFile::remove(target));
+        QVERIFY(failureText<PlatformError>([&] {
+                    RepositoryTools::addIgnorePattern("*.o", repository.path(), kind);
+                }).contains("not a regular file"));
+        QVERIFY(!QFileInfo::exists(target));
+
+        QVERIFY(QFile::remove(repository.filePath(name)));
+        QCOMPARE(mkfifo(QFile::encodeName(repository.filePath(name)).constData(), 0600), 0);
+        QVERIFY(failureText<PlatformError>([&] {
+                    RepositoryTools::addIgnorePattern("*.o", repository.path(), kind);
+                }).contains("not a regular file"));
     }
 
     void writeKeepsPermissions() {

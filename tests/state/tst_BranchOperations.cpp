@@ -61,7 +61,7 @@ void BranchOperationsTest::argumentLists_data() {
     QTest::newRow("hg push") << OperationCommands::mercurialPush() << QStringList{"push"}
                              << QList<qint32>{0, 1};
     QTest::newRow("git switch") << OperationCommands::switchToBranch(git, QStringLiteral("dev"))
-                                << QStringList{"checkout", "dev"} << zero;
+                                << QStringList{"checkout", "dev", "--"} << zero;
     QTest::newRow("hg switch") << OperationCommands::switchToBranch(hg, QStringLiteral("dev"))
                                << QStringList{"update", "--", "dev"} << zero;
     QTest::newRow("hg create") << OperationCommands::mercurialCreateBookmark(QStringLiteral("dev"))
@@ -261,6 +261,12 @@ void BranchOperationsTest::gitRefusesOptionLikeBranchNames() {
     QCOMPARE(model->presentedError()->title, QStringLiteral("Updating to --force"));
     QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("uncommitted work\n"));
     QCOMPARE(currentGitBranch(repository), QByteArray("main"));
+
+    // Nor is a name that is no branch (one deleted since the list was read) taken for a file to restore.
+    model->startSwitchToBranch(bookmark(QStringLiteral("a.txt")));
+    QVERIFY(test::waitUntilIdle(*model));
+    QCOMPARE(model->presentedError()->title, QStringLiteral("Updating to a.txt"));
+    QCOMPARE(repository.read(QStringLiteral("a.txt")), QByteArray("uncommitted work\n"));
 }
 
 void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {

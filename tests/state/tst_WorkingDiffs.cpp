@@ -3,9 +3,12 @@
 #include "support/ScratchRepository.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace tandril;
 using test::ScratchRepository;
@@ -201,6 +204,17 @@ private Q_SLOTS:
             QCOMPARE(f.model.previewImage()->size(), QSize(3, 2));
         else
             QTRY_VERIFY2(f.model.diff().text.contains(text), qPrintable(f.model.diff().text));
+    }
+
+    // A FIFO, or a link to a device such as /dev/zero, would block the read or never end it: no image.
+    void previewOfAFileThatIsNoRegularFile() {
+        Fixture f;
+        QCOMPARE(
+            mkfifo(QFile::encodeName(f.repository.filePath(QStringLiteral("pic.png"))).constData(), 0600), 0);
+        f.model.selectFile({QStringLiteral("pic.png"), FileState::untracked});
+        QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
+        QVERIFY(!f.model.previewImage());
+        QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed."));
     }
 
     void previewForAFileNoLongerShownIsDropped() {
