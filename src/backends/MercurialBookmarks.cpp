@@ -4,23 +4,7 @@
 #include "backends/MercurialRunner.h"
 #include "model/Text.h"
 
-#include <QRegularExpression>
-
 namespace tandril::MercurialBackend {
-namespace {
-
-// A plain decimal number in the C locale, the whole text and nothing else: no spaces, no "inf" or "nan".
-std::optional<double> parseDecimal(QStringView text) {
-    static const QRegularExpression decimal(
-        QStringLiteral("\\A[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\z"));
-    if (!decimal.match(text.toString()).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
 
 QList<Bookmark> loadBookmarks(const QString& path) {
     // hg bookmarks -Tjson
@@ -80,7 +64,7 @@ QMap<QString, QDateTime> parseBookmarkDates(const QByteArray& data) {
         const QList<QStringView> fields = listing::splitAll(pieces[1], QLatin1Char(' '));
         if (fields.isEmpty())
             continue;
-        const std::optional<double> seconds = parseDecimal(fields.front());
+        const std::optional<double> seconds = parseDecimalNumber(fields.front());
         const std::optional<QDateTime> date = seconds ? listing::dateFromSeconds(*seconds) : std::nullopt;
         if (date)
             dates.insert(pieces[0].toString(), *date);
