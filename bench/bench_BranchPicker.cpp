@@ -1,6 +1,7 @@
 // The branch picker over 5,000 branches and the history list of 250 entries: filtering, rebuilding
 // the rows and drawing them must fit in one frame (16 ms).
 
+#include "OffscreenBenchmarkMain.h"
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
 #include "ui/main/BranchPickerPopover.h"
@@ -116,10 +117,5 @@ BENCHMARK(BM_HistoryListRebuildAndDraw)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tandril::bench::runOffscreenBenchmarks(argc, argv);
 }

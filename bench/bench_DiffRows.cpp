@@ -1,5 +1,6 @@
 // Opening and scrolling a long diff in both layouts: the time to the first paint, and the time of one
 // scroll step of a whole viewport. Both should not depend on the document's length.
+#include "OffscreenBenchmarkMain.h"
 #include "ui/main/SplitDiff.h"
 #include "ui/main/UnifiedDiff.h"
 
@@ -100,10 +101,5 @@ BENCHMARK(firstPaint)->Apply(layouts);
 BENCHMARK(scrollStep)->Apply(layouts);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tandril::bench::runOffscreenBenchmarks(argc, argv);
 }

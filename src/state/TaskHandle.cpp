@@ -7,9 +7,8 @@ TaskHandle::TaskHandle()
 
 TaskHandle::~TaskHandle() = default;
 
-// Qt 6.4 hands a cancel on to the continuation's shared state through a pointer that does not keep it
-// alive, so cancelling a future whose continuation has already run and gone reads freed memory. A future
-// that has finished has nothing left to cancel, and its continuation runs only after it finished.
+// A finished future has nothing left to cancel. Leaving it alone also keeps clear of Qt 6.4, which hands a
+// cancel on to continuation state that may already be gone.
 static void cancelUnlessFinished(QFuture<void>& future) {
     if (!future.isFinished())
         future.cancel();
