@@ -4,8 +4,8 @@
 #include "OffscreenBenchmarkMain.h"
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
-#include "ui/main/BranchPickerPopover.h"
-#include "ui/main/HistoryList.h"
+#include "ui/history/HistoryList.h"
+#include "ui/toolbar/BranchPickerPopover.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
 // Opening and scrolling a long diff in both layouts: the time to the first paint, and the time of one
 // scroll step of a whole viewport. Both should not depend on the document's length.
 #include "OffscreenBenchmarkMain.h"
-#include "ui/main/SplitDiff.h"
-#include "ui/main/UnifiedDiff.h"
+#include "ui/diff/SplitDiff.h"
+#include "ui/diff/UnifiedDiff.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,7 +2,7 @@
 // repository of 100,000 files of which 20,000 are modified or untracked, with 5,000 commits. Also the
 // parsing and sorting of that status listing against the `git status` run that produces it.
 
-#include "backends/GitBackend.h"
+#include "backends/git/GitBackend.h"
 
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"

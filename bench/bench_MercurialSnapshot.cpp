@@ -2,7 +2,7 @@
 // hg commands run back to back by a shell script. hg's start-up dominates both; the difference is what
 // our runner, parsers and sort add. Prints the median of each over its rounds and their ratio.
 
-#include "backends/MercurialBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 #include "support/ScratchRepository.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "TandrilApp.h"
 
 #include "state/AppModel.h"
-#include "ui/main/MainWindow.h"
 #include "ui/platform/WidgetDialogs.h"
+#include "ui/window/MainWindow.h"
 
 namespace tandril {
 

@@ -1,5 +1,5 @@
 #include "TandrilApp.h"
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "backends/RepositoryTools.h"
 
-#include "backends/GitBackend.h"
-#include "backends/MercurialBackend.h"
+#include "backends/git/GitBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 #include "model/Failures.h"
 #include "model/Text.h"
 

@@ -1,8 +1,8 @@
 #include "state/AppModel.h"
 
-#include "backends/GitBackend.h"
-#include "backends/GitOperations.h"
-#include "backends/MercurialBackend.h"
+#include "backends/git/GitBackend.h"
+#include "backends/git/GitOperations.h"
+#include "backends/mercurial/MercurialBackend.h"
 #include "state/OperationCommands.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "state/AppModel.h"
 
-#include "backends/GitBackend.h"
-#include "backends/MercurialBackend.h"
+#include "backends/git/GitBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "state/AppModel.h"
 
-#include "backends/GitBackend.h"
-#include "backends/MercurialBackend.h"
 #include "backends/RepositoryTools.h"
+#include "backends/git/GitBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 #include "model/RepositoryKindName.h"
 
 #include <QDir>

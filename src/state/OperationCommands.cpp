@@ -1,7 +1,7 @@
 #include "state/OperationCommands.h"
 
-#include "backends/GitBackend.h"
-#include "backends/MercurialBackend.h"
+#include "backends/git/GitBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 
 namespace tandril::OperationCommands {
 namespace {

@@ -1,5 +1,5 @@
-#include "backends/GitBackend.h"
-#include "backends/MercurialBackend.h"
+#include "backends/git/GitBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 #include "support/ScratchRepository.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "backends/GitBackend.h"
-#include "backends/MercurialBackend.h"
 #include "backends/WorkingFileDiff.h"
+#include "backends/git/GitBackend.h"
+#include "backends/mercurial/MercurialBackend.h"
 #include "support/ScratchRepository.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "backends/GitRunner.h"
+#include "backends/git/GitRunner.h"
 #include "model/Failures.h"
 
 #include <QTest>

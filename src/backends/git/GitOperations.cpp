@@ -1,0 +1,195 @@
+#include "backends/git/GitOperations.h"
+
+#include "backends/RepositoryTools.h"
+#include "backends/git/GitBackend.h"
+#include "model/Text.h"
+
+#include <QFileInfo>
+
+namespace tandril::GitBackend {
+namespace {
+
+QString arg(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// "remote" prints one name a line; names are compared as printed.
+bool hasOriginRemote(const QString& repositoryPath) {
+    return listingLines(utf8OrEmpty(run({arg("remote")}, repositoryPath).stdout)).contains(arg("origin"));
+}
+
+bool isMergeInProgress(const QString& repositoryPath) {
+    return run({arg("rev-parse"), arg("--quiet"), arg("--verify"), arg("MERGE_HEAD")}, repositoryPath, {0, 1})
+               .status == 0;
+}
+
+QString commitMessage(const QString& summary, const QString& description) {
+    const QString trimmedDescription = description.trimmed();
+    if (trimmedDescription.isEmpty())
+        return summary.trimmed();
+    return summary.trimmed() + QStringLiteral("\n\n") + trimmedDescription;
+}
+
+} // namespace
+
+void requireUsableBranchName(const QString& name) {
+    if (name.startsWith(QLatin1Char('-'))) {
+        throw GitFailure::malformedOutput(
+            QStringLiteral(
+                "the branch name \"%1\" begins with \"-\", which git would take for an option; rename "
+                "the branch in a terminal first")
+                .arg(name));
+    }
+}
+
+std::optional<std::pair<QString, QString>> parseIdentity(const QString& user) {
+    const QString text = user.trimmed();
+    const qsizetype open = text.lastIndexOf(QLatin1Char('<'));
+    const qsizetype close = text.lastIndexOf(QLatin1Char('>'));
+    if (open < 0 || close < open)
+        return std::nullopt;
+    const QString name = trimmedSpacesAndTabs(QStringView(text).first(open)).toString();
+    const QString address =
+        trimmedSpacesAndTabs(QStringView(text).sliced(open + 1, close - open - 1)).toString();
+    if (name.isEmpty() || address.isEmpty())
+        return std::nullopt;
+    return std::pair{name, address};
+}
+
+void commit(const QStringList& paths, const QString& summary, const QString& description,
+            const std::optional<QString>& user, const QString& repositoryPath) {
+    if (paths.isEmpty())
+        return;
+    // "add" fails on a path that is neither in the folder nor in the index, as after git mv or git rm; such
+    // a path leaves the index through "rm", which lets one that is gone already pass.
+    QStringList present;
+    QStringList absent;
+    for (const QString& path : paths) {
+        const QFileInfo file(repositoryPath + QLatin1Char('/') + path);
+        (file.exists() || file.isSymLink() ? present : absent).append(path);
+    }
+    if (!present.isEmpty())
+        run(QStringList{arg("add"), arg("-A"), arg("--")} + present, repositoryPath);
+    if (!absent.isEmpty())
+        run(QStringList{arg("rm"), arg("--cached"), arg("--quiet"), arg("--ignore-unmatch"), arg("--")} +
+                absent,
+            repositoryPath);
+    QStringList arguments;
+    if (const auto identity = user ? parseIdentity(*user) : std::nullopt) {
+        arguments << arg("-c") << QStringLiteral("user.name=") + identity->first << arg("-c")
+                  << QStringLiteral("user.email=") + identity->second;
+    }
+    arguments << arg("commit") << arg("-m") << commitMessage(summary, description);
+    // The ticked paths are staged above; a merge takes the whole index.
+    if (!isMergeInProgress(repositoryPath))
+        arguments << arg("--") << paths;
+    run(arguments, repositoryPath);
+}
+
+QSet<QString> filesInHead(const QString& repositoryPath) {
+    if (run({arg("rev-parse"), arg("--verify"), arg("HEAD")}, repositoryPath, {0, 128}).status != 0)
+        return {};
+    const QByteArray listing =
+        run({arg("ls-tree"), arg("-r"), arg("-z"), arg("--name-only"), arg("HEAD")}, repositoryPath).stdout;
+    QSet<QString> files;
+    for (const QByteArray& piece : listing.split('\0')) {
+        if (piece.isEmpty())
+            continue;
+        if (const auto path = decodeUtf8(piece))
+            files.insert(*path);
+    }
+    return files;
+}
+
+void discard(const QStringList& paths, const QString& repositoryPath) {
+    if (paths.isEmpty())
+        return;
+    const QSet<QString> inHead = filesInHead(repositoryPath);
+    QStringList restored;
+    QStringList unstaged;
+    for (const QString& path : paths)
+        (inHead.contains(path) ? restored : unstaged).append(path);
+    if (!restored.isEmpty()) {
+        run(QStringList{arg("restore"), arg("--source=HEAD"), arg("--staged"), arg("--worktree"), arg("--")} +
+                restored,
+            repositoryPath);
+    }
+    if (!unstaged.isEmpty())
+        run(QStringList{arg("rm"), arg("--cached"), arg("--ignore-unmatch"), arg("--")} + unstaged,
+            repositoryPath);
+}
+
+void discardAll(const QString& repositoryPath) {
+    // The snapshot's status command: its "--no-renames" lists a staged rename's old path too, so it is
+    // restored as well.
+    const QByteArray status = run(statusArguments(), repositoryPath).stdout;
+    QStringList paths;
+    for (const WorkingFile& file : parseStatus(status)) {
+        if (file.state != FileState::untracked)
+            paths.append(file.path);
+    }
+    discard(paths, repositoryPath);
+}
+
+void push(const QString& repositoryPath) {
+    const auto upstream =
+        run({arg("rev-parse"), arg("--abbrev-ref"), arg("--symbolic-full-name"), arg("@{upstream}")},
+            repositoryPath, {0, 128});
+    if (upstream.status == 0) {
+        run({arg("push")}, repositoryPath);
+        return;
+    }
+    const bool origin = hasOriginRemote(repositoryPath);
+    const QString branch = currentBranch(repositoryPath);
+    if (origin && branch != arg("detached")) {
+        requireUsableBranchName(branch);
+        // Spelled out in full: a branch named "+main" would otherwise be the refspec that forces local
+        // "main" over the remote's.
+        const QString ref = QStringLiteral("refs/heads/") + branch;
+        run({arg("push"), arg("--set-upstream"), arg("--"), arg("origin"), ref + QLatin1Char(':') + ref},
+            repositoryPath);
+        return;
+    }
+    run({arg("push")}, repositoryPath);
+}
+
+void createBranch(const QString& name, const QString& repositoryPath) {
+    requireUsableBranchName(name);
+    run({arg("checkout"), arg("-b"), name}, repositoryPath);
+}
+
+void renameBranch(const QString& oldName, const QString& newName, const QString& repositoryPath) {
+    requireUsableBranchName(oldName);
+    requireUsableBranchName(newName);
+    run({arg("branch"), arg("-m"), arg("--"), oldName, newName}, repositoryPath);
+}
+
+void deleteBranch(const QString& name, const QString& repositoryPath) {
+    requireUsableBranchName(name);
+    if (currentBranch(repositoryPath) == name)
+        run({arg("checkout"), arg("--detach")}, repositoryPath);
+    run({arg("branch"), arg("-D"), arg("--"), name}, repositoryPath);
+}
+
+void stash(const QString& message, const QString& repositoryPath) {
+    // Without a pathspec, stash cleans the untracked files with the magic pathspec ":/", which the runner's
+    // literal pathspecs turn into a file name: they would be saved and yet stay behind. "." is the same
+    // folder, taken literally.
+    run({arg("stash"), arg("push"), arg("--include-untracked"), arg("-m"), message, arg("--"), arg(".")},
+        repositoryPath);
+}
+
+void setOriginURL(const QString& address, const QString& repositoryPath) {
+    const QString saved = RepositoryTools::remoteAddressToSave<GitFailure>(address, [&] {
+        return RepositoryTools::addressFromOutput(
+            run({arg("config"), arg("--get"), arg("remote.origin.url")}, repositoryPath, {0, 1}).stdout);
+    });
+    const QString verb = hasOriginRemote(repositoryPath) ? arg("set-url") : arg("add");
+    run({arg("remote"), verb, arg("--"), arg("origin"), saved}, repositoryPath);
+}
+
+void clone(const QString& source, const QString& destination) {
+    run({arg("clone"), arg("--"), source, destination});
+}
+
+} // namespace tandril::GitBackend

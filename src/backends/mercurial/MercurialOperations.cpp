@@ -1,0 +1,50 @@
+#include "backends/mercurial/MercurialOperations.h"
+
+#include "backends/mercurial/MercurialDiffs.h"
+#include "backends/mercurial/MercurialRunner.h"
+
+namespace tandril::MercurialBackend {
+
+void commit(const QStringList& paths, const QString& summary, const QString& description,
+            const std::optional<QString>& user, const QString& repositoryPath) {
+    QString message = summary.trimmed();
+    if (const QString body = description.trimmed(); !body.isEmpty())
+        message += QStringLiteral("\n\n") + body;
+
+    QStringList arguments;
+    if (user && !user->trimmed().isEmpty())
+        arguments << QStringLiteral("--config") << QStringLiteral("ui.username=") + *user;
+    // hg picks "-R", "--cwd" and "--config" out of the whole command line before anything else, even
+    // where they are another option's value; an option joined to its value ("--message=-R…") is safe.
+    arguments << QStringLiteral("commit") << QStringLiteral("--message=") + message;
+    if (!paths.isEmpty()) {
+        arguments << QStringLiteral("--");
+        for (const QString& path : paths)
+            arguments << pathOperand(path);
+    }
+    run(arguments, repositoryPath);
+}
+
+void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {
+    run({QStringLiteral("bookmark"), QStringLiteral("--rename=") + oldName, QStringLiteral("--"), newName},
+        repositoryPath);
+}
+
+void shelve(const QString& name, const QString& repositoryPath) {
+    run({QStringLiteral("--config"), QStringLiteral("extensions.shelve="), QStringLiteral("shelve"),
+         QStringLiteral("--name"), name},
+        repositoryPath);
+}
+
+void rebase(const QString& destination, const QString& repositoryPath) {
+    // hg 6.3 knows the option only as "--dest" (short "-d").
+    run({QStringLiteral("--config"), QStringLiteral("extensions.rebase="), QStringLiteral("rebase"),
+         QStringLiteral("--dest=") + destination},
+        repositoryPath);
+}
+
+void clone(const QString& source, const QString& destination) {
+    run({QStringLiteral("clone"), QStringLiteral("--"), source, destination});
+}
+
+} // namespace tandril::MercurialBackend

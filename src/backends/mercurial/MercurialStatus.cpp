@@ -1,0 +1,60 @@
+#include "backends/mercurial/MercurialStatus.h"
+
+#include "backends/mercurial/MercurialListing.h"
+#include "model/Text.h"
+
+namespace tandril::MercurialBackend {
+
+// hg status -0: a letter, a space and the path, each record ended by a NUL byte.
+//   M a.txt\0? notes/b c.txt\0
+QList<WorkingFile> parseStatus(const QByteArray& data) {
+    QList<WorkingFile> files;
+    const QByteArrayView bytes(data);
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\0', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView record = bytes.sliced(start, end - start);
+        start = end + 1;
+        if (record.size() < 3)
+            continue;
+        const std::optional<QString> text = decodeUtf8(record);
+        if (!text)
+            continue;
+        const QStringView letter = QStringView(*text).first(1);
+        const std::optional<FileState> state = fromRawValue<FileState>(letter);
+        if (!state || !listing::startsWithCharacter(*text, letter.front()))
+            continue;
+        // Exactly the letter and its space go; a path that begins with a combining mark keeps it.
+        QString path = text->sliced(2);
+        if (path.isEmpty())
+            continue;
+        files.append({std::move(path), *state});
+    }
+    sortWorkingFiles(files);
+    return files;
+}
+
+// hg resolve --list: "U" before an unresolved path, "R" before a resolved one.
+//   U a.txt
+//   R docs/b.txt
+QSet<QString> parseUnresolved(const QByteArray& data) {
+    const QString text = utf8OrEmpty(data);
+    QSet<QString> paths;
+    for (const QStringView line : listing::lines(text)) {
+        if (listing::startsWithCharacter(line, QLatin1Char('U')))
+            paths.insert(line.size() > 2 ? line.sliced(2).toString() : QString());
+    }
+    return paths;
+}
+
+QList<WorkingFile> markUnresolved(const QList<WorkingFile>& files, const QSet<QString>& paths) {
+    QList<WorkingFile> marked = files;
+    for (WorkingFile& file : marked) {
+        if (paths.contains(file.path))
+            file.state = FileState::unresolved;
+    }
+    return marked;
+}
+
+} // namespace tandril::MercurialBackend

@@ -1,0 +1,180 @@
+#include "ui/changes/ChangedFileRow.h"
+
+#include "integrations/ExternalEditor.h"
+
+#include "platform/FileTypes.h"
+#include "state/AppModel.h"
+#include "ui/changes/ChangedFilesModel.h"
+#include "ui/widgets/MenuText.h"
+#include "ui/widgets/StatusBadge.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QToolTip>
+
+namespace tandril {
+
+QList<WorkingFile> ChangedFileRow::discardTargets(const AppModel& model, const WorkingFile& file) {
+    if (!model.selectedChangeFiles().contains(file))
+        return {file};
+    QList<WorkingFile> targets;
+    for (const WorkingFile& candidate : model.files()) {
+        if (model.selectedChangeFiles().contains(candidate))
+            targets.append(candidate);
+    }
+    return targets;
+}
+
+QString ChangedFileRow::discardTitle(qsizetype targetCount) {
+    if (targetCount < 2)
+        return QObject::tr("Discard Changes");
+    return QObject::tr("Discard %1 Selected Changes").arg(targetCount);
+}
+
+QString ChangedFileRow::ignoreFileName(const AppModel& model) {
+    const bool git = model.selectedRepository() && model.selectedRepository()->kind == RepositoryKind::git;
+    return git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore");
+}
+
+QStringList ChangedFileRow::parentFolderComponents(const QString& path) {
+    QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!pieces.isEmpty())
+        pieces.removeLast();
+    QStringList folders;
+    for (qsizetype count = pieces.size(); count > 0; --count)
+        folders.append(pieces.first(count).join(QLatin1Char('/')));
+    return folders;
+}
+
+std::optional<QString> ChangedFileRow::extensionPattern(const QString& path) {
+    const QString extension = FileTypes::pathExtension(path);
+    if (extension.isEmpty())
+        return std::nullopt;
+    return QLatin1Char('.') + extension;
+}
+
+bool ChangedFileRow::isOnDisk(const WorkingFile& file) {
+    return file.state != FileState::removed && file.state != FileState::missing;
+}
+
+bool ChangedFileRow::isIgnoreFile(const QString& path) {
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return name == QLatin1String(".gitignore") || name == QLatin1String(".hgignore");
+}
+
+void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const WorkingFile& file) {
+    AppModel* target = &model;
+    const QList<WorkingFile> targets = discardTargets(model, file);
+    menu.addAction(discardTitle(targets.size()), &menu, [target, targets] { target->discardFiles(targets); })
+        ->setEnabled(!model.isBusy());
+    menu.addSeparator();
+
+    const QString ignoreFile = ignoreFileName(model);
+    const bool ignoringItself = isIgnoreFile(file.path);
+    menu.addAction(QObject::tr("Ignore File (Add to %1)").arg(ignoreFile), &menu,
+                   [target, file] { target->addToIgnoreFile(QLatin1Char('/') + file.path); })
+        ->setEnabled(!ignoringItself);
+    const QStringList folders = parentFolderComponents(file.path);
+    if (!folders.isEmpty()) {
+        QMenu* submenu = menu.addMenu(QObject::tr("Ignore Folder (Add to %1)").arg(ignoreFile));
+        submenu->setEnabled(!ignoringItself);
+        for (const QString& folder : folders) {
+            submenu->addAction(literalMenuText(QLatin1Char('/') + folder), &menu, [target, folder] {
+                target->addToIgnoreFile(QLatin1Char('/') + folder + QLatin1Char('/'));
+            });
+        }
+    }
+    if (const std::optional<QString> extension = extensionPattern(file.path)) {
+        menu.addAction(
+            QObject::tr("Ignore All %1 Files (Add to %2)").arg(literalMenuText(*extension), ignoreFile),
+            &menu, [target, pattern = QLatin1Char('*') + *extension] { target->addToIgnoreFile(pattern); });
+    }
+    menu.addSeparator();
+
+    menu.addAction(QObject::tr("Copy File Path"), &menu,
+                   [target, file] { target->copyFilePath(file, false); });
+    menu.addAction(QObject::tr("Copy Relative File Path"), &menu,
+                   [target, file] { target->copyFilePath(file, true); });
+    menu.addSeparator();
+
+    const bool onDisk = isOnDisk(file);
+    menu.addAction(QObject::tr("Reveal in Finder"), &menu, [target, file] { target->revealInFinder(file); })
+        ->setEnabled(onDisk);
+    menu.addAction(
+            QObject::tr("Open in %1")
+                .arg(literalMenuText(ExternalEditor::selectedDisplayName(
+                    *model.services().defaults, *model.services().workspace, *model.services().bundle))),
+            &menu, [target, file] { target->openFileInEditor(file); })
+        ->setEnabled(onDisk);
+    menu.addAction(QObject::tr("Open with Default Program"), &menu,
+                   [target, file] { target->openWithDefaultApplication(file); })
+        ->setEnabled(onDisk);
+}
+
+QRect ChangedFileRow::checkboxRect(const QRect& row, const QStyle* style) {
+    QStyleOptionButton option;
+    const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, nullptr);
+    const int side = qMin(indicator.width(), checkboxHeight);
+    return {row.left() + horizontalInset, row.top() + (row.height() - side) / 2, side, side};
+}
+
+QRect ChangedFileRow::badgeRect(const QRect& row) {
+    return {row.right() - horizontalInset - StatusBadge::width + 1, row.top(), StatusBadge::width,
+            row.height()};
+}
+
+void ChangedFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The selection highlight, without the item's own text or check.
+    item.text.clear();
+    item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+
+    const QRect row = option.rect;
+    QStyleOptionButton box;
+    box.rect = ChangedFileRow::checkboxRect(row, style);
+    box.state =
+        QStyle::State_Enabled |
+        (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    box.palette = option.palette;
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect badge = ChangedFileRow::badgeRect(row);
+    const int textLeft = box.rect.right() + 1 + ChangedFileRow::spacing;
+    const QRect textRect(textLeft, row.top(), badge.left() - ChangedFileRow::spacing - textLeft,
+                         row.height());
+    const QString path = index.data(Qt::DisplayRole).toString();
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(path, Qt::ElideMiddle, textRect.width()));
+    painter->restore();
+    StatusBadge::paint(*painter, badge, FileState(index.data(ChangedFilesModel::StateRole).toInt()),
+                       option.palette);
+}
+
+QSize ChangedFileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), ChangedFileRow::height};
+}
+
+bool ChangedFileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && ChangedFileRow::badgeRect(option.rect).contains(event->pos())) {
+        const auto state = FileState(index.data(ChangedFilesModel::StateRole).toInt());
+        QToolTip::showText(event->globalPos(), StatusBadge::helpText(state), view);
+        return true;
+    }
+    QToolTip::hideText();
+    return true;
+}
+
+} // namespace tandril

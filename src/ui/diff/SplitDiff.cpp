@@ -1,0 +1,60 @@
+#include "ui/diff/SplitDiff.h"
+
+#include "ui/style/SystemColors.h"
+
+#include <QPainter>
+
+namespace tandril {
+
+SplitDiff::SplitDiff(QWidget* parent)
+    : DiffRowsView(parent) {}
+
+void SplitDiff::setRows(const QList<SplitDiffLine>& rows) {
+    splitRows = rows;
+    documentChanged();
+}
+
+const std::optional<PresentedDiffLine>& SplitDiff::line(qint64 row, int side) const {
+    const SplitDiffLine& split = splitRows.at(row);
+    return side == 0 ? split.left : split.right;
+}
+
+std::optional<QString> SplitDiff::sideText(qint64 row, int side) const {
+    const std::optional<PresentedDiffLine>& shown = line(row, side);
+    if (!shown)
+        return std::nullopt;
+    return SplitDiffPane::text(shown);
+}
+
+int SplitDiff::sideAt(qreal contentX) const {
+    return contentX < paneWidth() + DiffMetrics::separatorWidth ? 0 : 1;
+}
+
+qreal SplitDiff::textOrigin(int side) const {
+    return side * (paneWidth() + DiffMetrics::separatorWidth) + DiffMetrics::splitTextStart;
+}
+
+void SplitDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
+    const QPalette& colors = palette();
+    const qreal pane = paneWidth();
+    for (int side = 0; side < 2; ++side) {
+        const std::optional<PresentedDiffLine>& shown = line(row, side);
+        const QRectF paneRect(rowRect.left() + side * (pane + DiffMetrics::separatorWidth), rowRect.top(),
+                              pane, rowRect.height());
+        painter.save();
+        painter.setClipRect(paneRect, Qt::IntersectClip);
+        painter.fillRect(paneRect,
+                         shown ? rowBackground(shown->kind, colors) : SystemColors::textBackground(colors));
+        paintLineNumber(painter,
+                        QRectF(paneRect.left(), paneRect.top(), DiffMetrics::gutterWidth, paneRect.height()),
+                        SplitDiffPane::number(shown, side == 0 ? SplitSide::left : SplitSide::right));
+        paintSeparator(painter, paneRect.left() + DiffMetrics::gutterWidth, rowRect);
+        paintText(painter, row, side, SplitDiffPane::text(shown),
+                  paneRect.left() + DiffMetrics::splitTextStart, rowRect,
+                  shown ? textColor(shown->kind, colors) : SystemColors::primaryLabel(colors));
+        painter.restore();
+    }
+    paintSeparator(painter, rowRect.left() + pane, rowRect);
+}
+
+} // namespace tandril

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/diff/DiffRowsView.h"
+
+#include <QList>
+
+namespace tandril {
+
+// Side by side: the old file on the left, the new file on the right, each pane with its own gutter.
+// Panes share the view's width (at least 360 points each) and cut a long line at their edge.
+class SplitDiff : public DiffRowsView {
+    Q_OBJECT
+
+public:
+    explicit SplitDiff(QWidget* parent = nullptr);
+
+    // Shares the list (no copy of its rows).
+    void setRows(const QList<SplitDiffLine>& rows);
+    const QList<SplitDiffLine>& rows() const { return splitRows; }
+    qint64 rowCount() const override { return splitRows.size(); }
+    qreal paneWidth() const { return DiffMetrics::splitPaneWidth(viewWidth()); }
+
+protected:
+    std::optional<QString> sideText(qint64 row, int side) const override;
+    int sideCount() const override { return 2; }
+    int sideAt(qreal contentX) const override;
+    qreal textOrigin(int side) const override;
+    qreal naturalContentWidth() const override { return DiffMetrics::splitRowWidth(viewWidth()); }
+    void paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) override;
+
+private:
+    const std::optional<PresentedDiffLine>& line(qint64 row, int side) const;
+
+    QList<SplitDiffLine> splitRows;
+};
+
+} // namespace tandril

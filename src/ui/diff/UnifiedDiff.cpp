@@ -1,0 +1,42 @@
+#include "ui/diff/UnifiedDiff.h"
+
+#include <QPainter>
+
+namespace tandril {
+
+UnifiedDiff::UnifiedDiff(QWidget* parent)
+    : DiffRowsView(parent) {}
+
+void UnifiedDiff::setLines(const QList<PresentedDiffLine>& lines) {
+    rowLines = lines;
+    widestText = 0;
+    documentChanged();
+}
+
+std::optional<QString> UnifiedDiff::sideText(qint64 row, int) const {
+    return UnifiedDiffRows::text(rowLines.at(row));
+}
+
+qreal UnifiedDiff::naturalContentWidth() const {
+    return widestText > 0 ? DiffMetrics::unifiedTextStart + widestText + DiffMetrics::textPadding : 0;
+}
+
+void UnifiedDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
+    const PresentedDiffLine& line = rowLines.at(row);
+    const QPalette& colors = palette();
+    painter.fillRect(rowRect, rowBackground(line.kind, colors));
+    const qreal left = rowRect.left();
+    paintLineNumber(painter, QRectF(left, rowRect.top(), DiffMetrics::gutterWidth, rowRect.height()),
+                    line.oldLine);
+    paintLineNumber(
+        painter,
+        QRectF(left + DiffMetrics::gutterWidth, rowRect.top(), DiffMetrics::gutterWidth, rowRect.height()),
+        line.newLine);
+    paintSeparator(painter, left + 2 * DiffMetrics::gutterWidth, rowRect);
+    const QString text = UnifiedDiffRows::text(line);
+    paintText(painter, row, 0, text, left + DiffMetrics::unifiedTextStart, rowRect,
+              textColor(line.kind, colors));
+    widestText = qMax(widestText, measuredWidth(expandedDiffText(text)));
+}
+
+} // namespace tandril

@@ -1,0 +1,214 @@
+#include "ui/history/HistoryView.h"
+
+#include "state/AppModel.h"
+#include "ui/diff/DiffView.h"
+#include "ui/history/ChangesetFilesList.h"
+#include "ui/history/ChangesetHeader.h"
+#include "ui/history/HistoryList.h"
+#include "ui/style/AppButtonAppearance.h"
+#include "ui/style/SystemColors.h"
+#include "ui/style/TextStyles.h"
+#include "ui/toolbar/WorkspaceTabHeader.h"
+#include "ui/widgets/Divider.h"
+#include "ui/widgets/EmptyState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tandril {
+namespace {
+
+constexpr int historyMinimumWidth = 290;
+constexpr int historyIdealWidth = 360;
+constexpr int historyMaximumWidth = 480;
+constexpr int detailMinimumWidth = 400;
+constexpr int filesMinimumWidth = 190;
+constexpr int filesIdealWidth = 250;
+constexpr int filesMaximumWidth = 360;
+constexpr int diffMinimumWidth = 360;
+constexpr int filesHeaderHeight = 34;
+
+QSplitter* sideBySide() {
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    split->setStretchFactor(0, 0);
+    return split;
+}
+
+QVBoxLayout* column(QWidget* widget) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void setSecondary(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, SystemColors::secondaryLabel(palette));
+    label->setPalette(palette);
+}
+
+} // namespace
+
+HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , model(appModel)
+    , outer(sideBySide())
+    , tabs(new WorkspaceTabHeader(model, defaults))
+    , historyStack(new QStackedWidget)
+    , noHistory(new EmptyState(QStringLiteral("No History"), QStringLiteral("clock"), QString()))
+    , list(new HistoryList(model))
+    , headerArea(new QWidget)
+    , header(new ChangesetHeader(Changeset(), false))
+    , detail(sideBySide())
+    , filesCount(new QLabel)
+    , filesStack(new QStackedWidget)
+    , placeholder(new QLabel)
+    , files(new ChangesetFilesList(model))
+    , blank(new QWidget)
+    , diff(new DiffView(model, defaults, QString())) {
+    historyStack->addWidget(noHistory);
+    historyStack->addWidget(list);
+    auto* historyColumn = new QWidget;
+    historyColumn->setMinimumWidth(historyMinimumWidth);
+    historyColumn->setMaximumWidth(historyMaximumWidth);
+    QVBoxLayout* historyLayout = column(historyColumn);
+    historyLayout->addWidget(tabs);
+    historyLayout->addWidget(new Divider);
+    historyLayout->addWidget(historyStack, 1);
+
+    // The changed-files column: its bar, then the list or what stands in for it.
+    auto* filesBar = new QWidget;
+    filesBar->setFixedHeight(filesHeaderHeight);
+    auto* barLayout = new QHBoxLayout(filesBar);
+    barLayout->setContentsMargins(10, 0, 10, 0);
+    auto* filesTitle = new QLabel(tr("Changed Files"));
+    filesTitle->setFont(TextStyles::callout(QFont::DemiBold));
+    filesCount->setFont(TextStyles::caption());
+    setSecondary(filesCount);
+    barLayout->addWidget(filesTitle);
+    barLayout->addStretch();
+    barLayout->addWidget(filesCount);
+    AppToolbarBackgroundModifier::apply(filesBar, defaults);
+
+    placeholder->setFont(TextStyles::callout());
+    placeholder->setAlignment(Qt::AlignCenter);
+    setSecondary(placeholder);
+    filesStack->addWidget(placeholder);
+    filesStack->addWidget(files);
+    filesStack->addWidget(blank);
+    auto* filesColumnWidget = new QWidget;
+    filesColumnWidget->setMinimumWidth(filesMinimumWidth);
+    filesColumnWidget->setMaximumWidth(filesMaximumWidth);
+    QVBoxLayout* filesLayout = column(filesColumnWidget);
+    filesLayout->addWidget(filesBar);
+    filesLayout->addWidget(new Divider);
+    filesLayout->addWidget(filesStack, 1);
+
+    diff->setMinimumWidth(diffMinimumWidth);
+    detail->addWidget(filesColumnWidget);
+    detail->addWidget(diff);
+    detail->setStretchFactor(1, 1);
+    detail->setSizes({filesIdealWidth, 10 * filesIdealWidth});
+
+    QVBoxLayout* headerLayout = column(headerArea);
+    headerLayout->addWidget(header);
+    headerLayout->addWidget(new Divider);
+    auto* detailPane = new QWidget;
+    QVBoxLayout* detailLayout = column(detailPane);
+    detailLayout->addWidget(headerArea);
+    detailLayout->addWidget(detail, 1);
+    // A set minimum replaces the one the content asks for: the changed-files column and the diff pane
+    // together need more than the pane's own bound, and a narrower pane would cut the diff pane off.
+    detailPane->setMinimumWidth(qMax(detailMinimumWidth, detailLayout->minimumSize().width()));
+
+    outer->addWidget(historyColumn);
+    outer->addWidget(detailPane);
+    outer->setStretchFactor(1, 1);
+    outer->setSizes({historyIdealWidth, 10 * historyIdealWidth});
+    column(this)->addWidget(outer);
+
+    connect(&model, &AppModel::historyChanged, this, &HistoryView::refreshHistory);
+    connect(&model, &AppModel::selectedRepositoryChanged, this, [this] {
+        refreshHistory();
+        refreshDetail();
+    });
+    connect(&model, &AppModel::selectedChangesetChanged, this, [this] {
+        refreshDetail();
+        refreshFiles();
+    });
+    connect(&model, &AppModel::changesetFilesChanged, this, &HistoryView::refreshFiles);
+    connect(&model, &AppModel::diffChanged, this, [this] { diff->setDocument(model.diff()); });
+    diff->setDocument(model.diff());
+    refreshHistory();
+    refreshDetail();
+    refreshFiles();
+}
+
+bool HistoryView::isGit() const {
+    const auto& repository = model.selectedRepository();
+    return repository && repository->kind == RepositoryKind::git;
+}
+
+HistoryView::FilesColumn HistoryView::filesColumn() const {
+    if (model.changesetFiles().isEmpty())
+        return FilesColumn::placeholder;
+    return model.selectedChangeset() ? FilesColumn::list : FilesColumn::nothing;
+}
+
+QString HistoryView::filesPlaceholder() const {
+    if (filesColumn() != FilesColumn::placeholder)
+        return {};
+    return model.selectedChangeset() ? tr("No changed files") : tr("Select a commit");
+}
+
+ChangesetHeader* HistoryView::changesetHeader() const {
+    return model.selectedChangeset() ? header : nullptr;
+}
+
+void HistoryView::refreshHistory() {
+    noHistory->setDetail(isGit() ? tr("This repository has no commits yet.")
+                                 : tr("This repository has no changesets yet."));
+    historyStack->setCurrentWidget(model.history().isEmpty() ? static_cast<QWidget*>(noHistory) : list);
+}
+
+void HistoryView::refreshDetail() {
+    const auto& selected = model.selectedChangeset();
+    if (selected)
+        header->setChangeset(*selected, isGit());
+    headerArea->setVisible(selected.has_value());
+    diff->emptyState()->setDetail(isGit() ? tr("Select a file changed by this commit.")
+                                          : tr("Select a file changed by this changeset."));
+}
+
+void HistoryView::refreshFiles() {
+    filesCount->setText(QString::number(model.changesetFiles().size()));
+    switch (filesColumn()) {
+    case FilesColumn::placeholder:
+        placeholder->setText(filesPlaceholder());
+        filesStack->setCurrentWidget(placeholder);
+        break;
+    case FilesColumn::list:
+        filesStack->setCurrentWidget(files);
+        break;
+    case FilesColumn::nothing:
+        filesStack->setCurrentWidget(blank);
+        break;
+    }
+}
+
+void HistoryView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each showing of the tab reloads the selected entry's files.
+    if (!event->spontaneous()) {
+        if (const auto selected = model.selectedChangeset())
+            model.selectChangeset(*selected);
+    }
+}
+
+} // namespace tandril

@@ -1,0 +1,27 @@
+#include "ui/window/MainWindow.h"
+
+#include "ui/sidebar/RepositorySidebar.h"
+
+#include <QToolBar>
+
+namespace tandril {
+
+MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::WorkspaceFactory workspace,
+                       QWidget* parent)
+    : QMainWindow(parent) {
+    setWindowTitle(RepositorySidebar::navigationTitle());
+    setUnifiedTitleAndToolBarOnMac(true);
+    const auto showToolbar = [this](QToolBar* toolbar) {
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->show();
+    };
+    contentView = new ContentView(model, defaults, ContentView::ColumnVisibility::all, showToolbar,
+                                  std::move(workspace));
+    contentView->setMinimumSize(minimumContentSize);
+    setCentralWidget(contentView);
+}
+
+} // namespace tandril

@@ -1,0 +1,21 @@
+#include "ui/window/PresentedErrorAlert.h"
+
+#include "ui/platform/AlertDialog.h"
+
+namespace tandril::PresentedErrorAlert {
+
+AlertRequest request(const PresentedError& error) {
+    AlertRequest alert;
+    alert.messageText = error.title;
+    alert.informativeText = error.message;
+    alert.buttons = {QStringLiteral("OK")};
+    return alert;
+}
+
+AlertDialog* create(const PresentedError& error, QWidget* parent) {
+    auto* dialog = new AlertDialog(request(error), parent);
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+
+} // namespace tandril::PresentedErrorAlert

@@ -1,0 +1,236 @@
+#include "ui/ViewFixture.h"
+#include "ui/diff/DiffMetrics.h"
+#include "ui/diff/SplitDiff.h"
+#include "ui/diff/UnifiedDiff.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace tandril;
+
+class DiffRowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void splitPaneNumberAndText_data();
+    void splitPaneNumberAndText();
+    void paneWidth_data();
+    void paneWidth();
+    void visibleRows_data();
+    void visibleRows();
+    void tabsExpandAndMapBack();
+    void scrolledViewportPaintsOnlyRowsInSight();
+    void unifiedScrollsSidewaysForLongLines();
+    void splitScrollsOnlyWhenNarrow();
+    void rowsAreColouredByKind();
+    void dragSelectsAndCopies();
+    void splitSelectionStaysOnOneSide();
+};
+
+void DiffRowsTest::splitPaneNumberAndText_data() {
+    QTest::addColumn<std::optional<PresentedDiffLine>>("line");
+    QTest::addColumn<std::optional<qint64>>("left");
+    QTest::addColumn<std::optional<qint64>>("right");
+    QTest::addColumn<QString>("text");
+    using Line = std::optional<PresentedDiffLine>;
+    using Number = std::optional<qint64>;
+    // After an insertion old and new numbers differ: each pane names its own file's line.
+    QTest::newRow("context") << Line(diffLine(3, DiffLineKind::context, " same", 11, 12)) << Number(11)
+                             << Number(12) << "same";
+    QTest::newRow("addition") << Line(diffLine(4, DiffLineKind::addition, "+new", {}, 12)) << Number(12)
+                              << Number(12) << "new";
+    QTest::newRow("deletion") << Line(diffLine(5, DiffLineKind::deletion, "-old", 9, {})) << Number(9)
+                              << Number(9) << "old";
+    QTest::newRow("hunk keeps its whole header")
+        << Line(diffLine(0, DiffLineKind::hunk, "@@ -9,2 +9,3 @@ f()")) << Number() << Number()
+        << "@@ -9,2 +9,3 @@ f()";
+    QTest::newRow("marker only") << Line(diffLine(6, DiffLineKind::addition, "+", {}, 4)) << Number(4)
+                                 << Number(4) << " ";
+    QTest::newRow("empty text") << Line(diffLine(7, DiffLineKind::context, "", 1, 1)) << Number(1)
+                                << Number(1) << " ";
+    QTest::newRow("empty side") << Line() << Number() << Number() << " ";
+}
+
+void DiffRowsTest::splitPaneNumberAndText() {
+    QFETCH(std::optional<PresentedDiffLine>, line);
+    QFETCH(std::optional<qint64>, left);
+    QFETCH(std::optional<qint64>, right);
+    QFETCH(QString, text);
+    QCOMPARE(SplitDiffPane::number(line, SplitSide::left), left);
+    QCOMPARE(SplitDiffPane::number(line, SplitSide::right), right);
+    QCOMPARE(SplitDiffPane::text(line), text);
+}
+
+void DiffRowsTest::paneWidth_data() {
+    QTest::addColumn<qreal>("viewWidth");
+    QTest::addColumn<qreal>("pane");
+    QTest::addColumn<qreal>("row");
+    QTest::newRow("narrow view") << 500.0 << 360.0 << 721.0;
+    QTest::newRow("exactly two minimum panes") << 721.0 << 360.0 << 721.0;
+    QTest::newRow("wide view") << 1001.0 << 500.0 << 1001.0;
+    QTest::newRow("even width") << 1000.0 << 499.5 << 1000.0;
+}
+
+void DiffRowsTest::paneWidth() {
+    QFETCH(qreal, viewWidth);
+    QFETCH(qreal, pane);
+    QFETCH(qreal, row);
+    QCOMPARE(DiffMetrics::splitPaneWidth(viewWidth), pane);
+    QCOMPARE(DiffMetrics::splitRowWidth(viewWidth), row);
+    QCOMPARE(DiffMetrics::unifiedTextStart, 51.0 + 51.0 + 1.0 + 9.0);
+    QCOMPARE(DiffMetrics::splitTextStart, 51.0 + 1.0 + 9.0);
+}
+
+void DiffRowsTest::visibleRows_data() {
+    QTest::addColumn<qreal>("offset");
+    QTest::addColumn<qreal>("height");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("last");
+    QTest::newRow("top") << 0.0 << 420.0 << qint64(1000) << qint64(0) << qint64(20);
+    QTest::newRow("half rows at both edges") << 10.0 << 420.0 << qint64(1000) << qint64(0) << qint64(21);
+    QTest::newRow("deep") << 21.0 * 500000 << 210.0 << qint64(1000000) << qint64(500000) << qint64(500010);
+    QTest::newRow("past the end") << 21.0 * 995 << 420.0 << qint64(1000) << qint64(995) << qint64(1000);
+    QTest::newRow("empty document") << 0.0 << 420.0 << qint64(0) << qint64(0) << qint64(0);
+}
+
+void DiffRowsTest::visibleRows() {
+    QFETCH(qreal, offset);
+    QFETCH(qreal, height);
+    QFETCH(qint64, count);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+    const auto range = DiffMetrics::visibleRows(offset, height, count);
+    QCOMPARE(range.first, first);
+    QCOMPARE(range.second, last);
+}
+
+void DiffRowsTest::tabsExpandAndMapBack() {
+    const QString text = QStringLiteral("+\tx\ty");
+    QCOMPARE(expandedDiffText(text), QStringLiteral("+   x   y"));
+    QCOMPARE(originalDiffTextIndex(text, 0), 0);
+    QCOMPARE(originalDiffTextIndex(text, 2), 2); // inside the first tab: after it
+    QCOMPARE(originalDiffTextIndex(text, 4), 2);
+    QCOMPARE(originalDiffTextIndex(text, 9), text.size());
+}
+
+void DiffRowsTest::scrolledViewportPaintsOnlyRowsInSight() {
+    const PresentedDiffDocument document = longDocument(20000);
+    UnifiedDiff view;
+    view.resize(600, 420);
+    view.setLines(document.unifiedLines);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The whole height is known before any row far down was drawn.
+    QCOMPARE(view.contentSize().height(), 20000 * 21 + 1);
+    view.verticalScrollBar()->setValue(21 * 1000 + 5);
+    view.viewport()->repaint();
+    const int visible = view.viewport()->height();
+    QCOMPARE(view.paintedRows().first, qint64(1000));
+    QCOMPARE(view.paintedRows().second, qint64((21 * 1000 + 5 + visible + 20) / 21));
+}
+
+void DiffRowsTest::unifiedScrollsSidewaysForLongLines() {
+    QList<PresentedDiffLine> lines{
+        diffLine(0, DiffLineKind::addition, QLatin1Char('+') + QString(300, u'x'), {}, 1)};
+    UnifiedDiff view;
+    view.resize(500, 200);
+    view.setLines(lines);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
+    const QFontMetricsF metrics(DiffRowsView::textFont());
+    QCOMPARE(view.contentSize().width(),
+             qCeil(DiffMetrics::unifiedTextStart + metrics.horizontalAdvance(lines[0].text) +
+                   DiffMetrics::textPadding));
+}
+
+void DiffRowsTest::splitScrollsOnlyWhenNarrow() {
+    const QString longText = QLatin1Char(' ') + QString(300, u'x');
+    QList<SplitDiffLine> rows{{0, diffLine(0, DiffLineKind::context, longText, 1, 1),
+                               diffLine(0, DiffLineKind::context, longText, 1, 1), false}};
+    SplitDiff view;
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setRows(rows);
+    view.resize(500, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.paneWidth(), 360.0);
+    QCOMPARE(view.horizontalScrollBar()->maximum(), 721 - view.viewport()->width());
+    view.resize(1001, 200);
+    QTRY_COMPARE(view.viewport()->width(), 1001);
+    // A long line is cut at its pane's edge: it never widens the rows.
+    QCOMPARE(view.paneWidth(), 500.0);
+    QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+}
+
+void DiffRowsTest::rowsAreColouredByKind() {
+    QList<PresentedDiffLine> lines{
+        diffLine(0, DiffLineKind::hunk, "@@ -1 +1 @@"), diffLine(1, DiffLineKind::deletion, "-a", 1, {}),
+        diffLine(2, DiffLineKind::addition, "+b", {}, 1), diffLine(3, DiffLineKind::context, " c", 2, 2)};
+    UnifiedDiff view;
+    view.resize(400, 200);
+    view.setLines(lines);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.viewport()->grab().toImage();
+    // Sample the far right of each row, where only the background shows.
+    const auto sample = [&](int row) { return image.pixelColor(image.width() - 3, row * 21 + 10); };
+    QVERIFY(sample(0).blue() > sample(0).green()); // purple
+    QVERIFY(sample(1).red() > sample(1).green());  // red
+    QVERIFY(sample(2).green() > sample(2).red());  // green
+    QCOMPARE(sample(3), QColor(255, 255, 255));    // text background in the light palette
+    // Below the last row: the rule, then the window background.
+    QCOMPARE(image.pixelColor(image.width() - 3, 4 * 21 + 20), view.palette().color(QPalette::Window));
+}
+
+void DiffRowsTest::dragSelectsAndCopies() {
+    QList<PresentedDiffLine> lines{diffLine(0, DiffLineKind::context, " first", 1, 1),
+                                   diffLine(1, DiffLineKind::addition, "+second", {}, 2),
+                                   diffLine(2, DiffLineKind::context, " third", 2, 3)};
+    UnifiedDiff view;
+    view.resize(500, 200);
+    view.setLines(lines);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const qreal advance = QFontMetricsF(DiffRowsView::textFont()).horizontalAdvance(QLatin1Char('0'));
+    const auto at = [&](int row, int column) {
+        return QPoint(qRound(DiffMetrics::unifiedTextStart + advance * column), row * 21 + 10);
+    };
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at(0, 3));
+    QMouseEvent move(QEvent::MouseMove, at(2, 3), view.viewport()->mapToGlobal(at(2, 3)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at(2, 3));
+    QCOMPARE(view.selectedText(), QStringLiteral("rst\n+second\n th"));
+    QTest::keySequence(&view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("rst\n+second\n th"));
+}
+
+void DiffRowsTest::splitSelectionStaysOnOneSide() {
+    const PresentedDiffLine removed = diffLine(1, DiffLineKind::deletion, "-old", 1, {});
+    const PresentedDiffLine added = diffLine(2, DiffLineKind::addition, "+new", {}, 1);
+    const PresentedDiffLine context = diffLine(3, DiffLineKind::context, " both", 2, 2);
+    QList<SplitDiffLine> rows{{0, removed, added, false},
+                              {1, diffLine(4, DiffLineKind::deletion, "-gone", 3, {}), std::nullopt, false},
+                              {2, context, context, false}};
+    SplitDiff view;
+    view.resize(900, 200);
+    view.setRows(rows);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int right = qRound(view.paneWidth() + 1 + DiffMetrics::splitTextStart);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(right, 10));
+    QMouseEvent move(QEvent::MouseMove, QPoint(10, 2 * 21 + 10), QPoint(), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    // The drag ends over the left pane, but the selection stays in the right one; its empty side is skipped.
+    QCOMPARE(view.selectedText(), QStringLiteral("new\n"));
+    view.selectAll();
+    QCOMPARE(view.selectedText(), QStringLiteral("old\ngone\nboth"));
+}
+
+QTEST_MAIN(DiffRowsTest)
+#include "tst_DiffRows.moc"

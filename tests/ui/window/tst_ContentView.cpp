@@ -1,0 +1,199 @@
+#include "ui/SidebarFixture.h"
+#include "ui/platform/AlertDialog.h"
+#include "ui/sidebar/RepositorySidebar.h"
+#include "ui/style/AppButtonAppearance.h"
+#include "ui/window/ContentView.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/WelcomeView.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+
+using namespace tandril;
+
+namespace {
+
+// A workspace stand-in that says which repository it was made for, with a toolbar of its own.
+ContentView::WorkspaceFactory labelWorkspace() {
+    return [](AppModel&, UserDefaults&, const Repository& repository) {
+        auto* label = new QLabel(repository.path);
+        auto* toolbar = new QToolBar;
+        QObject::connect(label, &QObject::destroyed, toolbar, &QObject::deleteLater);
+        return ContentView::WorkspaceContent{label, toolbar};
+    };
+}
+
+AppButtonProminence prominence(const QPushButton* button) {
+    const auto* modifier = button->findChild<AppButtonAppearanceModifier*>();
+    return modifier ? modifier->prominence() : AppButtonProminence::destructive;
+}
+
+} // namespace
+
+class ContentViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void welcomeButtons();
+    void detailFollowsTheSelection();
+    void alertRule();
+    void activationRefreshesWhenIdleOnly();
+    void windowSizes();
+};
+
+void ContentViewTest::welcomeButtons() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    WelcomeView welcome(*model, fixture.scripted.defaults());
+    QCOMPARE(welcome.addButton()->text(), QStringLiteral("Add Local Repository…"));
+    QCOMPARE(welcome.createButton()->text(), QStringLiteral("Create Repository…"));
+    QCOMPARE(welcome.cloneButton()->text(), QStringLiteral("Clone Repository…"));
+    QCOMPARE(prominence(welcome.addButton()), AppButtonProminence::secondary);
+    QCOMPARE(prominence(welcome.createButton()), AppButtonProminence::secondary);
+    QCOMPARE(prominence(welcome.cloneButton()), AppButtonProminence::primary);
+    QVERIFY(welcome.descriptionLabel()->maximumWidth() <= 520);
+
+    welcome.cloneButton()->click();
+    QVERIFY(model->showCloneSheet());
+    welcome.addButton()->click();
+    QCOMPARE(fixture.scripted.dialogs->openPanels.size(), 1);
+    welcome.createButton()->click();
+    QCOMPARE(fixture.scripted.dialogs->alerts.size(), 1);
+    QCOMPARE(fixture.scripted.dialogs->alerts.first().messageText, QStringLiteral("Create a Repository"));
+    // Both questions were cancelled: nothing was added, and the buttons stay enabled while busy.
+    QCOMPARE(model->repositories().size(), 4);
+    model->setIsBusy(true);
+    QVERIFY(welcome.addButton()->isEnabled() && welcome.cloneButton()->isEnabled());
+}
+
+void ContentViewTest::detailFollowsTheSelection() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    QList<QPointer<QToolBar>> shownToolbars;
+    ContentView content(
+        *model, fixture.scripted.defaults(), ContentView::ColumnVisibility::all,
+        [&shownToolbars](QToolBar* toolbar) { shownToolbars.append(toolbar); }, labelWorkspace());
+    const auto detailText = [&content] {
+        const auto* label = qobject_cast<const QLabel*>(content.detail());
+        return label ? label->text() : QString();
+    };
+    QCOMPARE(detailText(), fixture.repository('A').path);
+    QCOMPARE(shownToolbars.size(), 1);
+
+    model->selectRepository(fixture.repository('D'));
+    QTRY_COMPARE(detailText(), fixture.repository('D').path);
+    QCOMPARE(shownToolbars.size(), 2);
+    QVERIFY(shownToolbars.first().isNull() || shownToolbars.first()->isHidden());
+
+    // The same repository assigned again keeps the workspace as it is.
+    QWidget* shown = content.detail();
+    model->setSelectedRepository(fixture.repository('D'));
+    QCoreApplication::processEvents();
+    QCOMPARE(content.detail(), shown);
+
+    // Nothing selected: the welcome view, without a toolbar.
+    model->setSelectedRepository(std::nullopt);
+    QTRY_VERIFY(qobject_cast<WelcomeView*>(content.detail()));
+    QCOMPARE(shownToolbars.size(), 2);
+    QVERIFY(shownToolbars.last().isNull() || shownToolbars.last()->isHidden());
+}
+
+void ContentViewTest::alertRule() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    QWidget window;
+    ContentView content(*model, fixture.scripted.defaults(), ContentView::ColumnVisibility::all, {},
+                        labelWorkspace(), &window);
+    window.show();
+    QVERIFY(!content.shownAlert());
+
+    const PresentedError first = PresentedError::make(QStringLiteral("Pulling"), QStringLiteral("no remote"));
+    model->setPresentedError(first);
+    QVERIFY(content.shownAlert());
+    QTRY_VERIFY(content.shownAlert()->isVisible());
+    QCOMPARE(content.presentedErrorBinding(), first);
+
+    // While the clone sheet is open, only the sheet shows the error; the model keeps it.
+    model->setShowCloneSheet(true);
+    QVERIFY(!content.shownAlert());
+    QVERIFY(!content.presentedErrorBinding());
+    QCOMPARE(model->presentedError(), first);
+    // Closing the sheet with the error still set shows it in the window at once.
+    model->setShowCloneSheet(false);
+    QVERIFY(content.shownAlert());
+
+    // A newer error replaces the alert; "OK" then leaves no error behind.
+    const PresentedError second = PresentedError::make(QStringLiteral("Pushing"), QStringLiteral("rejected"));
+    const QPointer<AlertDialog> old = content.shownAlert();
+    model->setPresentedError(second);
+    QVERIFY(content.shownAlert() && content.shownAlert() != old.data());
+    QCOMPARE(model->presentedError(), second);
+    content.shownAlert()->press(0);
+    QVERIFY(!model->presentedError());
+    QVERIFY(!content.shownAlert());
+}
+
+void ContentViewTest::activationRefreshesWhenIdleOnly() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    ContentView content(*model, fixture.scripted.defaults(), ContentView::ColumnVisibility::all, {},
+                        labelWorkspace());
+    const auto activate = [] {
+        QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection,
+                                  Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+    };
+
+    // Busy: no refresh starts.
+    model->setIsBusy(true);
+    activate();
+    QVERIFY(model->activity().isEmpty());
+    model->setIsBusy(false);
+
+    // Idle with a repository: one refresh, which sets isBusy before it returns.
+    activate();
+    QCOMPARE(model->activity(),
+             QStringLiteral("Refreshing %1").arg(QFileInfo(fixture.repository('A').path).fileName()));
+    QVERIFY(model->isBusy());
+    QVERIFY(test::waitUntilIdle(*model));
+
+    // Another state than active starts nothing, nor does activation without a repository.
+    QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection,
+                              Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
+    QVERIFY(model->activity().isEmpty());
+    model->setSelectedRepository(std::nullopt);
+    activate();
+    QVERIFY(model->activity().isEmpty());
+}
+
+void ContentViewTest::windowSizes() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    MainWindow window(*model, fixture.scripted.defaults(), labelWorkspace());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tandril"));
+    window.resize(300, 200);
+    QTRY_VERIFY(window.content()->width() >= 940);
+    QVERIFY(window.content()->height() >= 620);
+    QVERIFY(window.minimumSizeHint().width() >= 940);
+
+    // The sidebar starts at 220 and is held between 180 and 300.
+    window.resize(1200, 800);
+    QSplitter* split = window.content()->splitter();
+    QWidget* sidebar = window.content()->sidebar();
+    QTRY_COMPARE(sidebar->width(), 220);
+    split->setSizes({100, 1100});
+    QTRY_COMPARE(sidebar->width(), 180);
+    split->setSizes({600, 600});
+    QTRY_COMPARE(sidebar->width(), 300);
+    // The selected repository's toolbar stands in the window.
+    QCOMPARE(window.findChildren<QToolBar*>().size(), 1);
+}
+
+QTEST_MAIN(ContentViewTest)
+#include "tst_ContentView.moc"
