@@ -7,6 +7,7 @@
 #include "state/AppServices.h"
 #include "state/BackgroundWork.h"
 #include "state/PresentedError.h"
+#include "state/RefreshOrder.h"
 #include "state/TaskHandle.h"
 
 #include <QDateTime>
@@ -445,6 +446,7 @@ private:
     // ---- End of the application operations (private part).
 
     AppServices platform;
+    RefreshOrder refreshOrder;
 
     QList<Repository> repositoriesValue;
     QMap<QString, QImage> repositoryIconsValue;
