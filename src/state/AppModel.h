@@ -424,6 +424,9 @@ private:
 
     // Whether the selection is still the repository a load was started for (path and kind).
     bool isSelected(const Repository& repository) const;
+    // Whether the History tab still shows that file of that entry of the repository.
+    bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
+                                const WorkingFile& file) const;
     void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
                              const Repository& repository);
     void failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure);

@@ -60,9 +60,10 @@ QByteArray gatedBody(const QString& realToolName) {
 }
 
 // mkdir either creates the folder or fails, so exactly one status listing is held.
-QByteArray heldListingBody(const QString& realToolName) {
+QByteArray heldListingBody(const QString& realToolName, const QString& command) {
     const QByteArray real = realTool(realToolName);
-    return "case \" $* \" in *\" status \"*)\n"
+    return "case \" $* \" in *\" " + command.toUtf8() +
+           " \"*)\n"
            "  if [ -e \"$DIR/armed\" ] && mkdir \"$DIR/held\" 2>/dev/null; then\n"
            "    " +
            real +
@@ -107,8 +108,8 @@ QList<qint64> GatedTool::startedProcesses() const {
     return pids;
 }
 
-HeldListing::HeldListing(const QString& realToolName)
-    : ScriptTool(heldListingBody(realToolName)) {}
+HeldListing::HeldListing(const QString& realToolName, const QString& command)
+    : ScriptTool(heldListingBody(realToolName, command)) {}
 
 void HeldListing::arm() const {
     touch(filePath(QStringLiteral("armed")));

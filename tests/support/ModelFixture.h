@@ -65,11 +65,12 @@ public:
     QList<qint64> startedProcesses() const;
 };
 
-// Runs the real tool, except that once armed, the first status listing is read at once and handed back
-// only when released: a refresh that started before an operation then ends after the operation's own.
+// Runs the real tool, except that once armed, the first listing of the command ("status", "diff-tree") is
+// read at once and handed back only when released: a refresh that started before an operation then ends
+// after the operation's own.
 class HeldListing : public ScriptTool {
 public:
-    explicit HeldListing(const QString& realToolName);
+    explicit HeldListing(const QString& realToolName, const QString& command = QStringLiteral("status"));
 
     void arm() const;
     // The held listing has been read.
