@@ -113,6 +113,7 @@ private Q_SLOTS:
     void enabledStatesFollowTheModel();
     void itemsReachTheModel_data();
     void itemsReachTheModel();
+    void disabledItemsIgnoreTheirShortcuts();
     void editorLabelFollowsTheSetting();
     void textFieldKeepsItsEditingKeys();
     void sidebarHidesAndShows();
@@ -354,6 +355,22 @@ void MenuCommandsTest::itemsReachTheModel() {
         QVERIFY(fixture.model->activity().isEmpty());
         QVERIFY(fixture.scripted.dialogs->alerts.isEmpty());
     }
+}
+
+void MenuCommandsTest::disabledItemsIgnoreTheirShortcuts() {
+    MenuFixture fixture;
+    QVERIFY(fixture.ready);
+    QVERIFY(fixture.showActive());
+    // Busy as an operation makes it, and no menu was opened since.
+    fixture.model->setIsBusy(true);
+    for (Command command : {Command::stashAllChanges, Command::removeRepository, Command::refresh})
+        QTest::keySequence(fixture.window->windowHandle(), MenuCommands::shortcut(command));
+    QVERIFY(fixture.model->activity().isEmpty());
+    QVERIFY(fixture.scripted.dialogs->alerts.isEmpty());
+    // Items that stay enabled while busy still answer.
+    QTest::keySequence(fixture.window->windowHandle(), MenuCommands::shortcut(Command::showInFinder));
+    QCOMPARE(fixture.workspace->revealed.size(), 1);
+    fixture.model->setIsBusy(false);
 }
 
 void MenuCommandsTest::editorLabelFollowsTheSetting() {
