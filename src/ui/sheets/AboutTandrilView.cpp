@@ -50,7 +50,11 @@ AboutTandrilView::AboutTandrilView(QWidget* parent)
     description->setFont(TextStyles::callout());
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
-    description->setMaximumWidth(descriptionMaximumWidth);
+    // As wide as its one line, up to 330, and as tall as its lines are at that width: a centred item
+    // gets no height for its width from the layout.
+    const int descriptionWidth =
+        qMin(descriptionMaximumWidth, description->fontMetrics().horizontalAdvance(description->text()) + 1);
+    description->setFixedSize(descriptionWidth, description->heightForWidth(descriptionWidth));
 
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &Sheet::dismiss);

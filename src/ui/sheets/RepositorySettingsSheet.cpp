@@ -75,9 +75,11 @@ RepositorySettingsSheet::RepositorySettingsSheet(AppModel& appModel, UserDefault
     buttons->addStretch(1);
     auto* iconSide = new QVBoxLayout;
     iconSide->setSpacing(8);
+    iconSide->addStretch(1);
     iconSide->addWidget(
         secondaryLabel(tr("Drop an image here or choose one from your Mac."), TextStyles::callout()));
     iconSide->addLayout(buttons);
+    iconSide->addStretch(1);
     auto* iconGroup = new QGroupBox(tr("Icon"));
     auto* iconRow = new QHBoxLayout(iconGroup);
     iconRow->setSpacing(16);

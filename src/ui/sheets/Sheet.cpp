@@ -14,6 +14,8 @@ namespace tandril {
 Sheet::Sheet(int width, int padding, int spacing, QWidget* parent)
     : QDialog(parent)
     , content(new QVBoxLayout(this)) {
+    // A sheet is neither minimised nor maximised on its own; it has a title and a close button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(width);
     content->setContentsMargins(padding, padding, padding, padding);

@@ -23,9 +23,6 @@ const QHash<QString, QString>& themeNames() {
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("bookmark.fill"), QStringLiteral("user-bookmarks-symbolic")},
         // ---- End of the title bar's and the History tab's symbols.
-        // ---- The repository settings sheet's icon well.
-        {QStringLiteral("photo.badge.plus"), QStringLiteral("insert-image-symbolic")},
-        // ---- End of the icon well.
     };
     return names;
 }
@@ -122,7 +119,7 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         painter.drawPolyline(QPolygonF({QPointF(5, 7.5), QPointF(8, 4.5), QPointF(11, 7.5)}));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // ---- End of the title bar's and the History tab's stand-ins.
-        // ---- The icon well's stand-in: a picture with a hill and a sun, and a plus badge at its corner.
+        // ---- The icon well's symbol, always drawn: the themes' picture icons carry no plus badge.
     } else if (symbol == QLatin1String("photo.badge.plus")) {
         painter.drawRoundedRect(QRectF(1.5, 3.5, 10, 8.5), 1.5, 1.5);
         painter.drawPolyline(

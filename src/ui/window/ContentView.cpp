@@ -68,6 +68,13 @@ ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, ColumnV
     QMetaObject::invokeMethod(this, &ContentView::sheetFlagsChanged, Qt::QueuedConnection);
 }
 
+ContentView::~ContentView() {
+    for (SheetSlot& slot : sheets) {
+        if (slot.sheet)
+            slot.sheet->closeQuietly();
+    }
+}
+
 ContentView::WorkspaceFactory ContentView::defaultWorkspace() {
     return [](AppModel& model, UserDefaults& defaults, const Repository& repository) {
         auto* workspace = new RepositoryWorkspace(model, defaults, repository);

@@ -50,6 +50,8 @@ public:
     ContentView(AppModel& model, UserDefaults& defaults, ColumnVisibility columnVisibility,
                 ToolbarHost toolbarHost = {}, WorkspaceFactory workspace = defaultWorkspace(),
                 QWidget* parent = nullptr);
+    // The sheets belong to the window and may outlive the content; they close with it.
+    ~ContentView() override;
 
     // The repository workspace of this build.
     static WorkspaceFactory defaultWorkspace();

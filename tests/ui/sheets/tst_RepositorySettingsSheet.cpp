@@ -218,6 +218,7 @@ void RepositorySettingsSheetTest::onlyRegularFilesAreRead_data() {
     QTest::newRow("folder") << "folder";
     QTest::newRow("missing file") << "missing";
     QTest::newRow("web address") << "web";
+    QTest::newRow("picture beyond the allocation limit") << "bomb";
     QTest::newRow("link to an image") << "link to image";
 }
 
@@ -241,6 +242,14 @@ void RepositorySettingsSheetTest::onlyRegularFilesAreRead() {
         url = QUrl::fromLocalFile(files.path());
     } else if (what == QLatin1String("missing")) {
         url = QUrl::fromLocalFile(files.filePath(QStringLiteral("gone.png")));
+    } else if (what == QLatin1String("bomb")) {
+        // A few bytes that announce 60000 × 60000 pixels.
+        const QString bomb = files.filePath(QStringLiteral("bomb.ppm"));
+        QFile file(bomb);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("P6\n60000 60000\n255\n" + QByteArray(64, '\0'));
+        file.close();
+        url = QUrl::fromLocalFile(bomb);
     } else if (what == QLatin1String("web")) {
         url = QUrl(QStringLiteral("https://example.com/icon.png"));
     } else {

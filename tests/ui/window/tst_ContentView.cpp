@@ -229,6 +229,15 @@ void ContentViewTest::everyPresentationStartsAfresh() {
     QVERIFY(second->destinationField()->text().isEmpty());
     QCOMPARE(second->kind(), RepositoryKind::mercurial);
     QVERIFY(!second->cloneButton()->isEnabled());
+
+    model->setShowBookmarkSheet(true);
+    auto* naming = qobject_cast<CreateBookmarkSheet*>(content.shownSheet(ContentView::SheetKind::bookmark));
+    QVERIFY(naming);
+    naming->nameField()->setText(QStringLiteral("feature"));
+    naming->cancelButton()->click();
+    model->setShowBookmarkSheet(true);
+    naming = qobject_cast<CreateBookmarkSheet*>(content.shownSheet(ContentView::SheetKind::bookmark));
+    QVERIFY(naming && naming->nameField()->text().isEmpty());
 }
 
 void ContentViewTest::cloneSheetShowsTheErrorsMeantForTheWindow() {
