@@ -87,6 +87,9 @@ CloneRepositorySheet::CloneRepositorySheet(AppModel& appModel, UserDefaults& def
     layout->addLayout(form);
     layout->addLayout(confirmationRow(cancel, confirm, defaults));
 
+    // Typing starts with the source, not with the kind picker that comes first.
+    source->setFocus();
+
     connect(choose, &QPushButton::clicked, this, &CloneRepositorySheet::chooseDestination);
     connect(confirm, &QPushButton::clicked, this, &CloneRepositorySheet::clone);
     connect(source, &QLineEdit::textChanged, this, &CloneRepositorySheet::updateCloneButton);

@@ -104,6 +104,8 @@ RepositorySettingsSheet::RepositorySettingsSheet(AppModel& appModel, UserDefault
     layout->addWidget(remoteGroup);
     layout->addLayout(confirmationRow(cancel, confirm, defaults));
 
+    address->setFocus();
+
     connect(choose, &QPushButton::clicked, this, &RepositorySettingsSheet::chooseIcon);
     connect(remove, &QPushButton::clicked, this, &RepositorySettingsSheet::removeIcon);
     connect(confirm, &QPushButton::clicked, this, &RepositorySettingsSheet::save);
