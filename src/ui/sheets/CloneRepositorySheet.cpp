@@ -120,11 +120,13 @@ void CloneRepositorySheet::updateCloneButton() {
                         !model.isBusy());
 }
 
-QString CloneRepositorySheet::suggestedDestinationName(const QString& source) {
-    const QString stripped = withoutSlashesAtEnds(source);
+QString CloneRepositorySheet::suggestedDestinationName(const QString& address) {
+    const QString stripped = withoutSlashesAtEnds(address);
     const QUrl url(stripped, QUrl::StrictMode);
-    const QString name = url.isValid() && !stripped.isEmpty() ? lastComponent(url.path(QUrl::FullyDecoded))
-                                                              : lastComponent(stripped);
+    // Split before decoding: an escaped slash belongs to the name.
+    const QString name = url.isValid() && !stripped.isEmpty()
+                             ? QUrl::fromPercentEncoding(lastComponent(url.path(QUrl::FullyEncoded)).toUtf8())
+                             : lastComponent(stripped);
     for (const QLatin1String suffix : {QLatin1String(".hg"), QLatin1String(".git")}) {
         if (name.endsWith(suffix))
             return name.chopped(suffix.size());

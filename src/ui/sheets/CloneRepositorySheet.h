@@ -30,7 +30,7 @@ public:
     void chooseDestination();
     void clone();
     // The folder name the destination panel proposes for a source.
-    static QString suggestedDestinationName(const QString& source);
+    static QString suggestedDestinationName(const QString& address);
 
     void closeQuietly() override;
 

@@ -128,6 +128,8 @@ void CloneSheetTest::suggestedName_data() {
                                << "repository";
     QTest::newRow("query, fragment and escapes") << "https://example.com/team/my%20tools.git?ref=main#top"
                                                  << "my tools";
+    QTest::newRow("escaped slash inside the name") << "https://example.com/team/a%2Fb.hg"
+                                                   << "a/b";
     QTest::newRow("only the suffix") << "https://example.com/.git"
                                      << "";
     QTest::newRow("only the hg suffix locally") << "/srv/.hg"
