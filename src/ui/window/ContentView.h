@@ -57,7 +57,7 @@ public:
     static WorkspaceFactory defaultWorkspace();
 
     ColumnVisibility columnVisibility() const { return visibility; }
-    // Takes effect at once, without animation.
+    // Takes effect at once, without animation; a sidebar shown again has the width it had.
     void setColumnVisibility(ColumnVisibility visibility);
 
     // What the alert shows: nothing while the clone sheet is open (the sheet shows the error itself).
@@ -73,6 +73,9 @@ public:
     AlertDialog* shownAlert() const;
     // The sheet that shows for the flag; none while the flag is clear.
     Sheet* shownSheet(SheetKind kind) const;
+
+Q_SIGNALS:
+    void columnVisibilityChanged();
 
 private:
     struct SheetSlot {
