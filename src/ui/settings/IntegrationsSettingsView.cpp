@@ -171,8 +171,6 @@ void IntegrationsSettingsView::fillPickers() {
     // With no terminal found there is nothing to choose.
     terminals->setEnabled(terminals->count() > 0);
     updateEditor();
-    updatePath();
-    updateArguments();
     updateTerminal();
     updateHelpText();
 }
