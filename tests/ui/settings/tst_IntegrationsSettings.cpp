@@ -97,6 +97,7 @@ private Q_SLOTS:
     void helpTextNamesTheEditor();
     void typedPathIsStoredAndAnnounced();
     void choosePanel();
+    void chosenEditorIsTheOneOpeningUses();
 };
 
 void IntegrationsSettingsTest::initTestCase() {
@@ -419,6 +420,23 @@ void IntegrationsSettingsTest::choosePanel() {
     QTest::mouseClick(view.chooseButton(), Qt::LeftButton);
     QCOMPARE(fixture.dialogs->openPanels.last().directory, file("bin"));
     QCOMPARE(fixture.stored(ExternalEditor::pathKey), file("bin/editor"));
+}
+
+void IntegrationsSettingsTest::chosenEditorIsTheOneOpeningUses() {
+    Fixture fixture;
+    fixture.install({vsCodeID, xcodeID});
+    IntegrationsSettingsView view(fixture.model);
+    view.show();
+    QCOMPARE(view.editorPicker()->currentText(), QStringLiteral("VS Code"));
+    view.editorPicker()->setFocus();
+    QTest::keyClick(view.editorPicker(), Qt::Key_Down);
+
+    const Repository repository{files.path(), RepositoryKind::git};
+    fixture.model.setSelectedRepository(repository);
+    fixture.model.openRepositoryInEditor();
+    QCOMPARE(fixture.sealed.workspace().opened.size(), 1);
+    QCOMPARE(fixture.sealed.workspace().opened.first().application, QUrl::fromLocalFile("/apps/" + xcodeID));
+    QCOMPARE(fixture.sealed.workspace().opened.first().urls, QList<QUrl>{QUrl::fromLocalFile(files.path())});
 }
 
 QTEST_MAIN(IntegrationsSettingsTest)
