@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace tandril;
@@ -61,9 +62,13 @@ private Q_SLOTS:
         QVERIFY(settings->isVisible());
         window->showNormal();
 
+        QPointer<MainWindow> closing(window);
         window->close();
         QVERIFY(!settings->isVisible());
         QCOMPARE(modelsMade, 1);
+        // The window goes before the model it shows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closing);
     }
 };
 
