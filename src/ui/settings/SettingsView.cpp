@@ -7,6 +7,7 @@
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,12 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabWidget);
     setFixedSize(contentSize);
+
+    // As every window of the desktop closes with it.
+    auto* closeWindow = new QAction(this);
+    closeWindow->setShortcuts(QKeySequence::Close);
+    connect(closeWindow, &QAction::triggered, this, &QWidget::close);
+    addAction(closeWindow);
 
     const auto showTitle = [this] { setWindowTitle(tabWidget->tabText(tabWidget->currentIndex())); };
     connect(tabWidget, &QTabWidget::currentChanged, this, showTitle);

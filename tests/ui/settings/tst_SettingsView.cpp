@@ -67,6 +67,11 @@ void SettingsViewTest::tabsAndTitle() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Appearance"));
     tabs->setCurrentIndex(1);
     QCOMPARE(window.windowTitle(), QStringLiteral("Integrations"));
+
+    // Closes with the desktop's close-window keys, from whichever control has the focus.
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.integrations()->pathField(), Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!window.isVisible());
 }
 
 void SettingsViewTest::panesAreNormalisedEachTimeTheyAreShown() {
