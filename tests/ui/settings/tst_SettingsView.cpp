@@ -215,6 +215,13 @@ void SettingsViewTest::previewFollowsTheChoiceLive() {
              QStringLiteral("Use the controls provided by the current version of macOS."));
     QCOMPARE(pane.primaryPreview()->style(), PlatformButtonStyle::shared());
 
+    // The arrow keys choose too.
+    QVERIFY(QTest::qWaitForWindowActive(&pane));
+    pane.option(0)->setFocus();
+    QTest::keyClick(pane.option(0), Qt::Key_Down);
+    QCOMPARE(fixture.defaults->string(buttonAppearanceKey), QStringLiteral("Mac OS 10.7"));
+    choose(pane.option(0));
+
     // A change written elsewhere moves the selection too.
     fixture.defaults->setString(buttonAppearanceKey, QStringLiteral("Mac OS 10.7"));
     QVERIFY(pane.option(1)->isChecked());
