@@ -5,6 +5,7 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/window/MainWindow.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include <algorithm>
@@ -36,8 +37,15 @@ MainWindow* TandrilApp::mainWindowContent() {
     AppModel& shared = model();
     auto* window = new MainWindow(shared, *shared.services().defaults);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The one main window: closing it ends the application, and every other window closes with it,
+    // as the settings window would otherwise keep the application running without a main window.
+    QObject::connect(window, &QObject::destroyed, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     window->installEventFilter(this);
     mainWindows.append(window);
+    connect(window, &MainWindow::settingsRequested, this, &TandrilApp::showSettings);
     return window;
 }
 

@@ -63,8 +63,11 @@ ContentView::WorkspaceFactory ContentView::defaultWorkspace() {
 }
 
 void ContentView::setColumnVisibility(ColumnVisibility columnVisibility) {
+    const bool changed = columnVisibility != visibility;
     visibility = columnVisibility;
     sidebarColumn->setVisible(visibility == ColumnVisibility::all);
+    if (changed)
+        Q_EMIT columnVisibilityChanged();
 }
 
 void ContentView::showDetail() {

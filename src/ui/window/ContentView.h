@@ -50,7 +50,7 @@ public:
     static WorkspaceFactory defaultWorkspace();
 
     ColumnVisibility columnVisibility() const { return visibility; }
-    // Takes effect at once, without animation.
+    // Takes effect at once, without animation; a sidebar shown again has the width it had.
     void setColumnVisibility(ColumnVisibility visibility);
 
     // What the alert shows: nothing while the clone sheet is open (the sheet shows the error itself).
@@ -64,6 +64,9 @@ public:
     // The welcome view or the workspace.
     QWidget* detail() const { return detailColumn; }
     AlertDialog* shownAlert() const { return alert; }
+
+Q_SIGNALS:
+    void columnVisibilityChanged();
 
 private:
     void showDetail();
