@@ -100,7 +100,8 @@ QString ScratchRepository::path() const {
 }
 
 QString ScratchRepository::filePath(const QString& relative) const {
-    return QDir(path()).filePath(relative);
+    // Appended, never through QDir::filePath, which takes a name beginning with ":" for a resource path.
+    return path() + QLatin1Char('/') + relative;
 }
 
 void ScratchRepository::write(const QString& relative, const QByteArray& content) const {
