@@ -51,6 +51,7 @@ private Q_SLOTS:
     void acceptedAndRejectedStatuses();
     void largeStandardErrorDoesNotBlock();
     void workingDirectory();
+    void staleTemporaryFolderStartsNothing();
     void realTools();
 
 private:
@@ -184,6 +185,30 @@ void SynchronousRunnersTest::workingDirectory() {
                 .contains(QStringLiteral("pwd=") + canonical));
     QVERIFY(QString::fromUtf8(GitBackend::run({}).stdout)
                 .contains(QStringLiteral("pwd=") + QDir::current().canonicalPath()));
+}
+
+// TMPDIR naming a folder that does not exist leaves Qt's temporary path empty: no file may then land in
+// the current folder.
+void SynchronousRunnersTest::staleTemporaryFolderStartsNothing() {
+    const QTemporaryDir current;
+    const QString started = current.filePath(QStringLiteral("started"));
+    qputenv("GIT",
+            writeScript(scripts, QStringLiteral("touch-git"), "touch '" + started.toUtf8() + "'").toUtf8());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    qputenv("TMPDIR", current.filePath(QStringLiteral("missing")).toUtf8());
+    QString description;
+    try {
+        GitBackend::run({QStringLiteral("status")});
+    } catch (const GitFailure& failure) {
+        description = failure.description();
+    }
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    QDir::setCurrent(previous);
+    QCOMPARE(description,
+             GitFailure::malformedOutput(QStringLiteral("could not create a temporary error stream"))
+                 .description());
+    QCOMPARE(QDir(current.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void SynchronousRunnersTest::realTools() {
