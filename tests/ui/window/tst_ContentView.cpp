@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 
@@ -117,6 +118,16 @@ void ContentViewTest::alertRule() {
     QVERIFY(content.shownAlert());
     QTRY_VERIFY(content.shownAlert()->isVisible());
     QCOMPARE(content.presentedErrorBinding(), first);
+    // A failure shows the warning icon, as errors are shown on a Linux desktop.
+    const QImage warning =
+        content.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48).toImage();
+    const auto shownIcon = [&] {
+        for (const QLabel* label : content.shownAlert()->findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                return label->pixmap().toImage();
+        return QImage();
+    };
+    QCOMPARE(shownIcon(), warning);
 
     // While the clone sheet is open, only the sheet shows the error; the model keeps it.
     model->setShowCloneSheet(true);
