@@ -1,4 +1,5 @@
 #include "ui/SidebarFixture.h"
+#include "ui/changes/ChangesView.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/style/AppButtonAppearance.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void alertRule();
     void activationRefreshesWhenIdleOnly();
     void windowSizes();
+    void minimumWidthNarrowsTheFileColumnFirst();
 };
 
 void ContentViewTest::welcomeButtons() {
@@ -204,6 +206,22 @@ void ContentViewTest::windowSizes() {
     QTRY_COMPARE(sidebar->width(), 300);
     // The selected repository's toolbar stands in the window.
     QCOMPARE(window.findChildren<QToolBar*>().size(), 1);
+}
+
+// At the window's minimum width the sidebar keeps its starting width: the changed-files column gives way.
+void ContentViewTest::minimumWidthNarrowsTheFileColumnFirst() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    model->setSelectedRepository(fixture.repository(u'A'));
+    MainWindow window(*model, fixture.scripted.defaults());
+    window.resize(MainWindow::minimumContentSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.content()->findChild<ChangesView*>());
+    const QSplitter* changes = window.content()->findChild<ChangesView*>()->splitter();
+    QTRY_COMPARE(window.content()->width(), MainWindow::minimumContentSize.width());
+    QCOMPARE(window.content()->sidebar()->width(), 220);
+    QVERIFY(changes->sizes().first() < 320);
 }
 
 QTEST_MAIN(ContentViewTest)
