@@ -11,12 +11,15 @@ class UserDefaults;
 
 // One main window: its content is a ContentView with every column shown, which cannot be made smaller
 // than 940 × 620, under the unified toolbar that the selected repository's workspace brings. The menu
-// commands join the window here once they exist.
+// commands join the window here once they exist. It comes back at the size and place it had when the
+// application last quit; the first time at its minimum size, centred on the screen.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
     static constexpr QSize minimumContentSize{940, 620};
+    // Where the window's size and place are kept between launches.
+    static inline const QString geometryKey = QStringLiteral("mainWindowGeometry.v1");
 
     MainWindow(AppModel& model, UserDefaults& defaults,
                ContentView::WorkspaceFactory workspace = ContentView::defaultWorkspace(),
@@ -24,7 +27,14 @@ public:
 
     ContentView* content() const { return contentView; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void restoreSavedGeometry();
+    void saveCurrentGeometry();
+
+    UserDefaults& defaults;
     ContentView* contentView;
 };
 

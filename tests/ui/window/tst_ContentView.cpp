@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTest>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void activationRefreshesWhenIdleOnly();
     void windowSizes();
     void minimumWidthNarrowsTheFileColumnFirst();
+    void geometryComesBackAtTheNextLaunch();
 };
 
 void ContentViewTest::welcomeButtons() {
@@ -222,6 +224,31 @@ void ContentViewTest::minimumWidthNarrowsTheFileColumnFirst() {
     QTRY_COMPARE(window.content()->width(), MainWindow::minimumContentSize.width());
     QCOMPARE(window.content()->sidebar()->width(), 220);
     QVERIFY(changes->sizes().first() < 320);
+}
+
+void ContentViewTest::geometryComesBackAtTheNextLaunch() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    UserDefaults& defaults = fixture.scripted.defaults();
+    QRect placed;
+    {
+        // The first launch: the minimum size, centred on the screen.
+        MainWindow first(*model, defaults, labelWorkspace());
+        QCOMPARE(first.size(), first.minimumSizeHint());
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY((first.geometry().center() - centre).manhattanLength() <= 1);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.setGeometry(QRect(QPoint(40, 30), first.minimumSizeHint() + QSize(210, 120)));
+        QTRY_COMPARE(first.size(), first.minimumSizeHint() + QSize(210, 120));
+        placed = first.geometry();
+        first.close();
+    }
+    QVERIFY(defaults.data(MainWindow::geometryKey));
+    MainWindow next(*model, defaults, labelWorkspace());
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.geometry(), placed);
 }
 
 QTEST_MAIN(ContentViewTest)
