@@ -1,4 +1,5 @@
 #include "TandrilApp.h"
+#include "ui/sheets/AboutTandrilView.h"
 #include "ui/style/Symbols.h"
 #include "ui/window/MainWindow.h"
 
@@ -9,8 +10,10 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Tandril"));
     QApplication::setApplicationName(QStringLiteral("Tandril"));
     QApplication::setDesktopFileName(QStringLiteral("tandril"));
-    // Before any widget exists: the first icon lookup settles the icon theme's fallback for the launch.
+    QApplication::setApplicationVersion(QStringLiteral(TANDRIL_VERSION));
+    // Before any icon or widget exists: the first icon lookup settles the icon theme's fallback.
     tandril::Symbols::prepareIconTheme();
+    QApplication::setWindowIcon(tandril::AboutTandrilView::windowIcon());
 
     tandril::TandrilApp app;
     app.mainWindowContent()->show();

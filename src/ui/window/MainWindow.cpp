@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/sidebar/RepositorySidebar.h"
+#include "ui/window/MenuCommands.h"
 
 #include "platform/UserDefaults.h"
 
@@ -29,6 +30,10 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
                                   std::move(workspace));
     contentView->setMinimumSize(minimumContentSize);
     setCentralWidget(contentView);
+    menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
+    connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
+    connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);
+    // After the menu bar, which the minimum size includes.
     restoreSavedGeometry();
     // Quitting does not close the window first, so the geometry is kept then too.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveCurrentGeometry);

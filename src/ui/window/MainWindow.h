@@ -7,12 +7,13 @@
 namespace tandril {
 
 class AppModel;
+class MenuCommands;
 class UserDefaults;
 
-// One main window: its content is a ContentView with every column shown, which cannot be made smaller
-// than 940 × 620, under the unified toolbar that the selected repository's workspace brings. The menu
-// commands join the window here once they exist. It comes back at the size and place it had when the
-// application last quit; the first time at its minimum size, centred on the screen.
+// One main window: the menu bar, then its content, a ContentView with every column shown, which cannot be
+// made smaller than 940 × 620, under the unified toolbar that the selected repository's workspace brings.
+// "Quit Tandril" closes the window. It comes back at the size and place it had when the application
+// last quit; the first time at its minimum size, centred on the screen.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -26,6 +27,11 @@ public:
                QWidget* parent = nullptr);
 
     ContentView* content() const { return contentView; }
+    MenuCommands* menuCommands() const { return menus; }
+
+Q_SIGNALS:
+    // "Settings…": the application shows its settings window.
+    void settingsRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,6 +42,7 @@ private:
 
     UserDefaults& defaults;
     ContentView* contentView;
+    MenuCommands* menus;
 };
 
 } // namespace tandril
