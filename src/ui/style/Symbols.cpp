@@ -32,17 +32,6 @@ const QHash<QString, QString>& themeNames() {
     return names;
 }
 
-// A bare session (offscreen, Xvfb, a window manager without settings) names no theme; the symbolic
-// icons then come from Adwaita when it is installed.
-void ensureFallbackTheme() {
-    static const bool done = [] {
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 // Stand-ins drawn on a 16 × 16 grid.
 void drawStandIn(QPainter& painter, const QString& symbol) {
     QPen pen(Qt::black, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -167,12 +156,23 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
 
 } // namespace
 
+// A bare session (offscreen, Xvfb, a window manager without settings) names no theme; the symbolic
+// icons then come from Adwaita when it is installed.
+void prepareIconTheme() {
+    static const bool done = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QString themeIconName(const QString& symbol) {
     return themeNames().value(symbol);
 }
 
 QPixmap pixmap(const QString& symbol, int size, const QColor& tint, qreal devicePixelRatio) {
-    ensureFallbackTheme();
+    prepareIconTheme();
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
