@@ -26,6 +26,8 @@
 
 namespace tandril {
 
+class RepositoryBackend;
+
 // The application's one state object. It lives on the main thread; the views read its properties,
 // follow their change signals and call its members. Every assignment to a published property emits that
 // property's signal and then changed(), even when the value is the same.
@@ -359,8 +361,6 @@ public:
 
     // Terminals, the file manager and the pasteboard.
     static constexpr QLatin1String ghosttyPasteboardName{"Tandril.OpenInGhostty"};
-    // A changed file's place on disk: the repository folder with the relative path appended.
-    static QString absoluteFilePath(const QString& repositoryPath, const QString& relativePath);
     void copyFilePath(const WorkingFile& file, bool relative);
     void revealInFinder(const WorkingFile& file);
     void openWithDefaultApplication(const WorkingFile& file);
@@ -439,9 +439,10 @@ private:
     // Stores and publishes a layout built from the current one.
     RepositorySidebarLayout currentSidebarLayout() const;
     void publishSidebarLayout(const RepositorySidebarLayout& layout);
-    // Starts one of the branch operations that share their shape: a title and a work on path and kind.
-    void startRepositoryOperation(const QString& title,
-                                  std::function<void(const QString&, RepositoryKind)> work);
+    // Starts one of the branch operations that share their shape: a title and a work on the selected
+    // repository's backend and path.
+    using RepositoryWork = std::function<void(const RepositoryBackend&, const QString&)>;
+    void startRepositoryOperation(const QString& title, RepositoryWork work);
     // ---- End of the application operations (private part).
 
     AppServices platform;

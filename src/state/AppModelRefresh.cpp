@@ -1,7 +1,6 @@
 #include "state/AppModel.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
+#include "backends/RepositoryBackend.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +33,7 @@ void AppModel::refresh() {
 }
 
 RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind) {
-    if (kind == RepositoryKind::git)
-        return GitBackend::loadSnapshot(repositoryPath);
-    return MercurialBackend::loadSnapshot(repositoryPath);
+    return RepositoryBackend::of(kind).loadSnapshot(repositoryPath);
 }
 
 void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository) {
