@@ -22,7 +22,6 @@ public:
     static QString commitButtonTitle(qsizetype tickedCount);
 
     QLineEdit* summaryField() const { return summary; }
-    QPlainTextEdit* descriptionEditor() const { return description; }
     QPushButton* commitButton() const { return button; }
 
 protected:

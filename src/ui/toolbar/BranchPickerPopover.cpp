@@ -62,10 +62,6 @@ QList<Bookmark> filteredBookmarks(const QList<Bookmark>& bookmarks, const QStrin
     return matching;
 }
 
-std::optional<QDateTime> activityDate(const Bookmark& bookmark, const QList<Changeset>& history) {
-    return dateOf(bookmark, historyDates(history));
-}
-
 QDateTime recentCutoff(const QDateTime& now) {
     const QDateTime cutoff = now.toLocalTime().addDays(-7);
     return cutoff.isValid() ? cutoff : distantPast();

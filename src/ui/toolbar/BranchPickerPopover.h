@@ -41,7 +41,6 @@ namespace BranchPicker {
 
 // Entries whose name contains the filter, trimmed, without regard to case; every entry for an empty filter.
 QList<Bookmark> filteredBookmarks(const QList<Bookmark>& bookmarks, const QString& filter);
-std::optional<QDateTime> activityDate(const Bookmark& bookmark, const QList<Changeset>& history);
 // Seven calendar days before now, in local time; the distant past when the calendar cannot go there.
 QDateTime recentCutoff(const QDateTime& now);
 // The Other section's order: later activity first (undated counts as the distant past), then by name as
