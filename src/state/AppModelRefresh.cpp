@@ -40,7 +40,14 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     if (!isSelected(repository))
         return;
     setIsSwitchingRepository(false);
+    publishSnapshot(snapshot);
+    keepTickedFiles();
+    keepListSelection();
+    selectFileAfterRefresh(repository);
+    selectChangesetAfterRefresh();
+}
 
+void AppModel::publishSnapshot(const RepositorySnapshot& snapshot) {
     setFiles(snapshot.files);
     setHistory(snapshot.history);
     setBookmarks(snapshot.bookmarks);
@@ -49,7 +56,9 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     setRemotePaths(snapshot.paths);
     setDefaultBranch(snapshot.defaultBranch);
     setCurrentBranchIsPublished(snapshot.currentBranchIsPublished);
+}
 
+void AppModel::keepTickedFiles() {
     QSet<QString> changedPaths;
     for (const WorkingFile& file : filesValue)
         changedPaths.insert(file.path);
@@ -57,7 +66,9 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     // and after a commit of everything ticked.
     QSet<QString> ticked = selectedFilePathsValue & changedPaths;
     setSelectedFilePaths(ticked.isEmpty() ? changedPaths : ticked);
+}
 
+void AppModel::keepListSelection() {
     QSet<QString> listedPaths;
     for (const WorkingFile& file : selectedChangeFilesValue)
         listedPaths.insert(file.path);
@@ -67,7 +78,9 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
             listed.insert(file);
     }
     assignSelectedChangeFiles(listed);
+}
 
+void AppModel::selectFileAfterRefresh(const Repository& repository) {
     // The remembered file counts only when nothing was selected; a selected file that is still changed
     // stays selected.
     const std::optional<QString> target = selectedFileValue ? std::optional<QString>(selectedFileValue->path)
@@ -81,21 +94,23 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
             assignSelectedChangeFiles({entry});
         if (tabValue == WorkspaceTab::changes)
             selectFile(entry);
-    } else {
-        const std::optional<WorkingFile> first =
-            filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
-        setSelectedFile(first);
-        if (tabValue == WorkspaceTab::changes) {
-            if (first) {
-                if (selectedChangeFilesValue.isEmpty())
-                    assignSelectedChangeFiles({*first});
-                selectFile(*first);
-            } else {
-                setDiff(PresentedDiffDocument::empty());
-            }
-        }
+        return;
     }
+    const std::optional<WorkingFile> first =
+        filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
+    setSelectedFile(first);
+    if (tabValue != WorkspaceTab::changes)
+        return;
+    if (first) {
+        if (selectedChangeFilesValue.isEmpty())
+            assignSelectedChangeFiles({*first});
+        selectFile(*first);
+    } else {
+        setDiff(PresentedDiffDocument::empty());
+    }
+}
 
+void AppModel::selectChangesetAfterRefresh() {
     std::optional<Changeset> entry;
     if (selectedChangesetValue) {
         const QString node = selectedChangesetValue->node;

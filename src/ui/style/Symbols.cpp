@@ -18,11 +18,9 @@ const QHash<QString, QString>& themeNames() {
         {QStringLiteral("terminal"), QStringLiteral("utilities-terminal-symbolic")},
         {QStringLiteral("clock"), QStringLiteral("document-open-recent-symbolic")},
         {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
-        // ---- The title bar's and the History tab's symbols.
         {QStringLiteral("chevron.down"), QStringLiteral("pan-down-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("bookmark.fill"), QStringLiteral("user-bookmarks-symbolic")},
-        // ---- End of the title bar's and the History tab's symbols.
     };
     return names;
 }
@@ -96,7 +94,6 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         path.cubicTo(5, 7, 11, 8, 11, 4);
         painter.drawPath(path);
         painter.drawPolyline(QPolygonF({QPointF(9, 4.5), QPointF(11, 2.5), QPointF(13, 4.5)}));
-        // ---- The title bar's and the History tab's stand-ins.
     } else if (symbol == QLatin1String("chevron.down")) {
         painter.setPen(QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(QPolygonF({QPointF(3, 5.5), QPointF(8, 10.5), QPointF(13, 5.5)}));
@@ -118,7 +115,6 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         painter.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
         painter.drawPolyline(QPolygonF({QPointF(5, 7.5), QPointF(8, 4.5), QPointF(11, 7.5)}));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // ---- End of the title bar's and the History tab's stand-ins.
     } else {
         painter.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2.5, 2.5);
         painter.drawPoint(QPointF(8, 8));

@@ -50,10 +50,8 @@ QFont caption2(QFont::Weight weight) {
     return system(bodySize() - 3, weight);
 }
 
-// ---- For the changeset header.
 QFont title3(QFont::Weight weight) {
     return system(bodySize() + 2, weight);
 }
-// ---- End.
 
 } // namespace tandril::TextStyles

@@ -14,8 +14,7 @@ QFont callout(QFont::Weight weight = QFont::Normal);
 QFont headline();
 QFont caption(QFont::Weight weight = QFont::Normal);
 QFont caption2(QFont::Weight weight = QFont::Normal);
-// ---- For the changeset header.
+// The changeset header's title.
 QFont title3(QFont::Weight weight = QFont::Normal);
-// ---- End.
 
 } // namespace tandril::TextStyles
