@@ -22,6 +22,7 @@ public:
     static QString commitButtonTitle(qsizetype tickedCount);
 
     QLineEdit* summaryField() const { return summary; }
+    QPlainTextEdit* descriptionEditor() const { return description; }
     QPushButton* commitButton() const { return button; }
 
 protected:

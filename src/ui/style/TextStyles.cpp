@@ -54,4 +54,12 @@ QFont title3(QFont::Weight weight) {
     return system(bodySize() + 2, weight);
 }
 
+QFont title(QFont::Weight weight) {
+    return system(bodySize() + 9, weight);
+}
+
+QFont title2(QFont::Weight weight) {
+    return system(bodySize() + 4, weight);
+}
+
 } // namespace tandril::TextStyles

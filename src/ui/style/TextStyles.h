@@ -16,5 +16,8 @@ QFont caption(QFont::Weight weight = QFont::Normal);
 QFont caption2(QFont::Weight weight = QFont::Normal);
 // The changeset header's title.
 QFont title3(QFont::Weight weight = QFont::Normal);
+// The About panel's name and the sheets' titles.
+QFont title(QFont::Weight weight = QFont::Normal);
+QFont title2(QFont::Weight weight = QFont::Normal);
 
 } // namespace tandril::TextStyles
