@@ -29,7 +29,7 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
         const QStringList arguments{QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--"),
                                     pathOperand(file.path)};
         const CommandOutput output = CommandRunner::runBlocking(
-            {*executable, fixedArguments() + arguments, repositoryPath, std::nullopt}, isCancelled);
+            {*executable, fixedArguments() + arguments, repositoryPath, childEnvironment()}, isCancelled);
         if (output.status != 0)
             throw MercurialFailure::command(arguments, output.status, composeCommandOutput(output));
         return utf8OrEmpty(output.stdout);

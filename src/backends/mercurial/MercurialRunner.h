@@ -3,6 +3,7 @@
 #include "model/Failures.h"
 #include "model/Repository.h"
 
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QStringList>
 
@@ -18,7 +19,10 @@ std::optional<QString> executablePath();
 // would otherwise put terminal escapes into every listing and diff the backend reads.
 QStringList fixedArguments();
 
-// Runs hg with the fixed arguments first in the inherited environment; a status outside accepted throws
+// The application's environment in plain mode, for every hg child.
+QProcessEnvironment childEnvironment();
+
+// Runs hg with the fixed arguments first in the child environment; a status outside accepted throws
 // MercurialFailure::command.
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory = std::nullopt,
                   const QSet<qint32>& accepted = {0});
