@@ -30,6 +30,7 @@ public:
     FileColumn fileColumn() const;
 
     CommitBox* commitBox() const { return commit; }
+    QSplitter* splitter() const { return split; }
 
 protected:
     void showEvent(QShowEvent* event) override;
