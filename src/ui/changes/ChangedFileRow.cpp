@@ -1,8 +1,8 @@
 #include "ui/changes/ChangedFileRow.h"
 
-#include "backends/IgnorePatterns.h"
 #include "integrations/ExternalEditor.h"
 
+#include "model/IgnorePatterns.h"
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"

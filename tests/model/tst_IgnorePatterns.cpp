@@ -1,5 +1,5 @@
-#include "backends/IgnorePatterns.h"
 #include "backends/RepositoryTools.h"
+#include "model/IgnorePatterns.h"
 #include "support/ScratchRepository.h"
 
 #include <QProcess>

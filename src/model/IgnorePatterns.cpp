@@ -1,4 +1,4 @@
-#include "backends/IgnorePatterns.h"
+#include "model/IgnorePatterns.h"
 
 namespace tandril::IgnorePatterns {
 namespace {
