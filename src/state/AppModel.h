@@ -7,6 +7,7 @@
 #include "state/AppServices.h"
 #include "state/BackgroundWork.h"
 #include "state/PresentedError.h"
+#include "state/RefreshOrder.h"
 #include "state/TaskHandle.h"
 
 #include <QDateTime>
@@ -408,6 +409,9 @@ private:
 
     // Whether the selection is still the repository a load was started for (path and kind).
     bool isSelected(const Repository& repository) const;
+    // Whether the History tab still shows that file of that entry of the repository.
+    bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
+                                const WorkingFile& file) const;
     void scheduleFileSelection(const WorkingFile& file);
     void startDiffLoading();
     void finishDiffLoading();
@@ -451,6 +455,7 @@ private:
     std::shared_ptr<TaskHandle> diffLoadingIndicatorTask;
 
     AppServices platform;
+    RefreshOrder refreshOrder;
 
     QList<Repository> repositoriesValue;
     QMap<QString, QImage> repositoryIconsValue;

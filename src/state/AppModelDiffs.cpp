@@ -131,7 +131,8 @@ void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
 
 void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repository,
                                  const WorkingFile& file) {
-    if (!isSelected(repository) || selectedFileValue != file)
+    // The pane is shared with the History tab, which may be shown by now.
+    if (tabValue != WorkspaceTab::changes || !isSelected(repository) || selectedFileValue != file)
         return;
     showPreview(bytes);
 }

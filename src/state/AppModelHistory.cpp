@@ -42,7 +42,9 @@ QList<WorkingFile> AppModel::loadChangesetFiles(const Changeset& changeset, cons
 
 void AppModel::applyChangesetFiles(const QList<WorkingFile>& files, const Repository& repository,
                                    const Changeset& changeset) {
-    if (!isSelected(repository) || selectedChangesetValue != changeset)
+    // The diff pane is the Changes tab's too: a load that ends after the user went there is dropped, and
+    // showing the History tab again loads the entry anew.
+    if (tabValue != WorkspaceTab::history || !isSelected(repository) || selectedChangesetValue != changeset)
         return;
     setChangesetFiles(files);
     setSelectedChangesetFile(files.isEmpty() ? std::nullopt : std::optional<WorkingFile>(files.first()));
@@ -98,16 +100,22 @@ PresentedDiffDocument AppModel::loadChangesetFileDiff(const Changeset& changeset
         textOrNoDiffNotice(RepositoryBackend::of(kind).changesetFileDiff(changeset, file, repositoryPath)));
 }
 
+bool AppModel::isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
+                                      const WorkingFile& file) const {
+    return tabValue == WorkspaceTab::history && isSelected(repository) &&
+           selectedChangesetValue == changeset && selectedChangesetFileValue == file;
+}
+
 void AppModel::applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
                                           const Changeset& changeset, const WorkingFile& file) {
-    if (!isSelected(repository) || selectedChangesetValue != changeset || selectedChangesetFileValue != file)
+    if (!isShowingChangesetFile(repository, changeset, file))
         return;
     showPreview(bytes);
 }
 
 void AppModel::applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,
                                       const Changeset& changeset, const WorkingFile& file) {
-    if (!isSelected(repository) || selectedChangesetValue != changeset || selectedChangesetFileValue != file)
+    if (!isShowingChangesetFile(repository, changeset, file))
         return;
     setDiff(document);
 }

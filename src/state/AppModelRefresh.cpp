@@ -19,11 +19,13 @@ void AppModel::refresh() {
         return;
     const Repository repository = *selectedRepositoryValue;
     const QPointer<AppModel> model(this);
+    const RefreshOrder::Number number = refreshOrder.start();
     performOperation(
         QStringLiteral("Refreshing ") + folderName(repository.path), true,
         [repository] { return refreshWork(repository.path, repository.kind); },
-        [model, repository](const RepositorySnapshot& snapshot) {
-            if (model)
+        [model, repository, number](const RepositorySnapshot& snapshot) {
+            // Only a result that passes the stale test counts as applied for the order.
+            if (model && model->isSelected(repository) && model->refreshOrder.admit(repository, number))
                 model->applySnapshot(snapshot, repository);
         },
         [model, repository] {

@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
+#include "support/ScriptedServices.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -212,6 +213,48 @@ private Q_SLOTS:
             QVERIFY(f.model.changesetFiles().isEmpty());
             QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());
         }
+    }
+
+    // The diff pane is shared by both tabs. An entry's loads that started on the History tab (shown again,
+    // or refreshed there) and end after the Changes tab has been shown must leave its file's diff alone.
+    void entryLoadsEndingOnTheChangesTabAreDropped_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<QString>("listing");
+        QTest::newRow("git") << RepositoryKind::git << "diff-tree";
+        QTest::newRow("mercurial") << RepositoryKind::mercurial << "status";
+    }
+    void entryLoadsEndingOnTheChangesTabAreDropped() {
+        QFETCH(RepositoryKind, kind);
+        QFETCH(QString, listing);
+        ScratchRepository repository(kind);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("b.txt"), "one\n");
+        repository.commitAll(QStringLiteral("Second"));
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        const bool git = kind == RepositoryKind::git;
+        test::HeldListing tool(QString::fromLatin1(git ? "git" : "hg"), listing);
+        qputenv(git ? "GIT" : "HG", tool.executable().toUtf8());
+        test::ScriptedServices services;
+        const auto model = test::modelFor(services, repository);
+        QVERIFY(model);
+        QCOMPARE(model->selectedFile(),
+                 std::optional(WorkingFile{QStringLiteral("a.txt"), FileState::modified}));
+
+        tool.arm();
+        model->setTab(WorkspaceTab::history);
+        model->selectChangeset(*model->selectedChangeset());
+        QTRY_VERIFY(tool.isHolding());
+        model->setTab(WorkspaceTab::changes);
+        model->reloadWorkingFileSelection();
+        QTRY_VERIFY(!model->isLoadingDiff() && model->diff().text.contains(QStringLiteral("a.txt")));
+
+        tool.release();
+        QTRY_VERIFY(model->activity().isEmpty());
+        QVERIFY2(model->diff().text.contains(QStringLiteral("a.txt")), qPrintable(model->diff().text));
+        QVERIFY(!model->diff().text.contains(QStringLiteral("b.txt")));
+        QVERIFY(!model->previewImage());
+        QVERIFY(!model->presentedError());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
+#include "support/ScriptedServices.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,7 +44,10 @@ class RefreshTest : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanup() { qunsetenv("GIT"); }
+    void cleanup() {
+        qunsetenv("GIT");
+        qunsetenv("HG");
+    }
 
     void firstRefreshPublishesTheSnapshot() {
         const auto repository = threeFiles();
@@ -241,6 +245,70 @@ private Q_SLOTS:
         QCOMPARE(model.files().size(), applied ? 2 : 0);
         QCOMPARE(model.isSwitchingRepository(), !applied);
         QCOMPARE(model.branch(), applied ? QStringLiteral("main") : QStringLiteral("default"));
+    }
+
+    // A refresh that read the working copy before an operation changed it ends after the operation's own
+    // refresh has been applied: its older snapshot is dropped.
+    void olderRefreshNeverOverwritesANewerOne_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QSet<QString>>("after");
+        for (const RepositoryKind kind : {RepositoryKind::git, RepositoryKind::mercurial}) {
+            const char* tool = kind == RepositoryKind::git ? "git" : "hg";
+            const QString ignoreFile = kind == RepositoryKind::git ? ".gitignore" : ".hgignore";
+            QTest::addRow("%s commit", tool) << kind << "commit" << QSet<QString>{"build.log"};
+            QTest::addRow("%s discard", tool) << kind << "discard" << QSet<QString>{"build.log"};
+            QTest::addRow("%s ignore", tool) << kind << "ignore" << QSet<QString>{"tracked.txt", ignoreFile};
+        }
+    }
+    void olderRefreshNeverOverwritesANewerOne() {
+        QFETCH(RepositoryKind, kind);
+        QFETCH(QString, operation);
+        QFETCH(QSet<QString>, after);
+        ScratchRepository repository(kind);
+        repository.write(QStringLiteral("tracked.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("tracked.txt"), "two\n");
+        repository.write(QStringLiteral("build.log"), "log\n");
+        const bool git = kind == RepositoryKind::git;
+        test::HeldListing tool(QString::fromLatin1(git ? "git" : "hg"));
+        qputenv(git ? "GIT" : "HG", tool.executable().toUtf8());
+        test::ScriptedServices services;
+        const auto model = test::modelFor(services, repository);
+        QVERIFY(model);
+        const auto listed = [&] {
+            QSet<QString> paths;
+            for (const WorkingFile& file : model->files())
+                paths.insert(file.path);
+            return paths;
+        };
+        QCOMPARE(listed(), paths({"tracked.txt", "build.log"}));
+
+        tool.arm();
+        model->refresh();
+        QTRY_VERIFY(tool.isHolding());
+        if (operation == QStringLiteral("commit")) {
+            // The flag is one value that the first operation to end clears, so another operation ending
+            // while the refresh still runs enables the commit.
+            model->setIsBusy(false);
+            model->setSelectedFilePaths({QStringLiteral("tracked.txt")});
+            model->setCommitSummary(QStringLiteral("Second"));
+            model->commit();
+        } else if (operation == QStringLiteral("discard")) {
+            services.dialogs->confirm();
+            model->discardFiles({{QStringLiteral("tracked.txt"), FileState::modified}});
+        } else {
+            model->addToIgnoreFile(QStringLiteral("*.log"));
+        }
+        QTRY_COMPARE(listed(), after);
+        QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+
+        tool.release();
+        QVERIFY(workPool().waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(listed(), after);
+        QTRY_VERIFY(model->activity().isEmpty() && !model->isLoadingDiff());
     }
 
     void failureIsTitledWithTheFolderName() {

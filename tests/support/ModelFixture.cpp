@@ -46,13 +46,41 @@ QString ScriptTool::executable() const {
 
 namespace {
 
-QByteArray gatedBody(const QString& realToolName) {
+QByteArray realTool(const QString& realToolName) {
     sealEnvironment();
     const QString real = QStandardPaths::findExecutable(realToolName);
     if (real.isEmpty())
         throw std::runtime_error("no " + realToolName.toStdString() + " on the search path");
-    return "echo $$ >> \"$DIR/pids\"\nwhile [ ! -e \"$DIR/gate\" ]; do sleep 0.01; done\nexec '" +
-           real.toUtf8() + "' \"$@\"\n";
+    return "'" + real.toUtf8() + "'";
+}
+
+QByteArray gatedBody(const QString& realToolName) {
+    return "echo $$ >> \"$DIR/pids\"\nwhile [ ! -e \"$DIR/gate\" ]; do sleep 0.01; done\nexec " +
+           realTool(realToolName) + " \"$@\"\n";
+}
+
+// mkdir either creates the folder or fails, so exactly one status listing is held.
+QByteArray heldListingBody(const QString& realToolName, const QString& command) {
+    const QByteArray real = realTool(realToolName);
+    return "case \" $* \" in *\" " + command.toUtf8() +
+           " \"*)\n"
+           "  if [ -e \"$DIR/armed\" ] && mkdir \"$DIR/held\" 2>/dev/null; then\n"
+           "    " +
+           real +
+           " \"$@\" > \"$DIR/listing\"; code=$?\n"
+           "    : > \"$DIR/read\"\n"
+           "    while [ ! -e \"$DIR/release\" ]; do sleep 0.01; done\n"
+           "    cat \"$DIR/listing\"; exit $code\n"
+           "  fi;;\n"
+           "esac\n"
+           "exec " +
+           real + " \"$@\"\n";
+}
+
+void touch(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
 }
 
 } // namespace
@@ -61,9 +89,7 @@ GatedTool::GatedTool(const QString& realToolName)
     : ScriptTool(gatedBody(realToolName)) {}
 
 void GatedTool::open() const {
-    QFile gate(filePath(QStringLiteral("gate")));
-    if (!gate.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot open the gate");
+    touch(filePath(QStringLiteral("gate")));
 }
 
 void GatedTool::close() const {
@@ -80,6 +106,21 @@ QList<qint64> GatedTool::startedProcesses() const {
             pids.append(line.trimmed().toLongLong());
     }
     return pids;
+}
+
+HeldListing::HeldListing(const QString& realToolName, const QString& command)
+    : ScriptTool(heldListingBody(realToolName, command)) {}
+
+void HeldListing::arm() const {
+    touch(filePath(QStringLiteral("armed")));
+}
+
+bool HeldListing::isHolding() const {
+    return QFile::exists(filePath(QStringLiteral("read")));
+}
+
+void HeldListing::release() const {
+    touch(filePath(QStringLiteral("release")));
 }
 
 QByteArray pngImage(const QSize& size) {

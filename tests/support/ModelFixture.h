@@ -65,6 +65,19 @@ public:
     QList<qint64> startedProcesses() const;
 };
 
+// Runs the real tool, except that once armed, the first listing of the command ("status", "diff-tree") is
+// read at once and handed back only when released: a refresh that started before an operation then ends
+// after the operation's own.
+class HeldListing : public ScriptTool {
+public:
+    explicit HeldListing(const QString& realToolName, const QString& command = QStringLiteral("status"));
+
+    void arm() const;
+    // The held listing has been read.
+    bool isHolding() const;
+    void release() const;
+};
+
 // A small PNG image of one colour, as a file in a repository holds it.
 QByteArray pngImage(const QSize& size);
 

@@ -2,6 +2,7 @@
 
 #include "integrations/ExternalEditor.h"
 
+#include "model/IgnorePatterns.h"
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"
@@ -16,6 +17,15 @@
 #include <QToolTip>
 
 namespace tandril {
+namespace {
+
+// The kind whose ignore file the menu names and writes: Git's only for a selected Git repository.
+RepositoryKind ignoreKind(const AppModel& model) {
+    const bool git = model.selectedRepository() && model.selectedRepository()->kind == RepositoryKind::git;
+    return git ? RepositoryKind::git : RepositoryKind::mercurial;
+}
+
+} // namespace
 
 QList<WorkingFile> ChangedFileRow::discardTargets(const AppModel& model, const WorkingFile& file) {
     if (!model.selectedChangeFiles().contains(file))
@@ -35,8 +45,8 @@ QString ChangedFileRow::discardTitle(qsizetype targetCount) {
 }
 
 QString ChangedFileRow::ignoreFileName(const AppModel& model) {
-    const bool git = model.selectedRepository() && model.selectedRepository()->kind == RepositoryKind::git;
-    return git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore");
+    return ignoreKind(model) == RepositoryKind::git ? QStringLiteral(".gitignore")
+                                                    : QStringLiteral(".hgignore");
 }
 
 QStringList ChangedFileRow::parentFolderComponents(const QString& path) {
@@ -73,24 +83,28 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
     menu.addSeparator();
 
     const QString ignoreFile = ignoreFileName(model);
+    const auto ignoring = [target, kind = ignoreKind(model)](IgnoreScope scope, const QString& name) {
+        return [target, pattern = IgnorePatterns::fromPath(scope, name, kind)] {
+            target->addToIgnoreFile(pattern);
+        };
+    };
     const bool ignoringItself = isIgnoreFile(file.path);
     menu.addAction(QObject::tr("Ignore File (Add to %1)").arg(ignoreFile), &menu,
-                   [target, file] { target->addToIgnoreFile(QLatin1Char('/') + file.path); })
+                   ignoring(IgnoreScope::file, file.path))
         ->setEnabled(!ignoringItself);
     const QStringList folders = parentFolderComponents(file.path);
     if (!folders.isEmpty()) {
         QMenu* submenu = menu.addMenu(QObject::tr("Ignore Folder (Add to %1)").arg(ignoreFile));
         submenu->setEnabled(!ignoringItself);
         for (const QString& folder : folders) {
-            submenu->addAction(literalMenuText(QLatin1Char('/') + folder), &menu, [target, folder] {
-                target->addToIgnoreFile(QLatin1Char('/') + folder + QLatin1Char('/'));
-            });
+            submenu->addAction(literalMenuText(QLatin1Char('/') + folder), &menu,
+                               ignoring(IgnoreScope::folder, folder));
         }
     }
     if (const std::optional<QString> extension = extensionPattern(file.path)) {
         menu.addAction(
             QObject::tr("Ignore All %1 Files (Add to %2)").arg(literalMenuText(*extension), ignoreFile),
-            &menu, [target, pattern = QLatin1Char('*') + *extension] { target->addToIgnoreFile(pattern); });
+            &menu, ignoring(IgnoreScope::extension, *extension));
     }
     menu.addSeparator();
 

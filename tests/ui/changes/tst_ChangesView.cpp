@@ -62,6 +62,8 @@ private Q_SLOTS:
     void extensionPattern();
     void discardTargetsFollowTheSelection();
     void menuEnabling();
+    void ignoreItemsHandOverTheirTargetsEscaped_data();
+    void ignoreItemsHandOverTheirTargetsEscaped();
     void checkboxTicksWithoutSelecting();
     void clicksSelectAsAListDoes();
     void commitButton_data();
@@ -168,6 +170,42 @@ void ChangesViewTest::menuEnabling() {
         QVERIFY(folders);
         QCOMPARE(menuEntries(*folders).keys(), QStringList{"/R&D"});
     }
+}
+
+void ChangesViewTest::ignoreItemsHandOverTheirTargetsEscaped_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::newRow("git") << RepositoryKind::git << QByteArray("/sub dir/\\[x]\\?.o\n/sub dir/\n*.o\n");
+    QTest::newRow("mercurial") << RepositoryKind::mercurial
+                               << QByteArray("syntax: glob\nrootglob:sub dir/\\[x\\]\\?.o\n"
+                                             "syntax: glob\nrootglob:sub dir/**\nsyntax: glob\n*.o\n");
+}
+
+void ChangesViewTest::ignoreItemsHandOverTheirTargetsEscaped() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(QByteArray, lines);
+    test::ScratchRepository repository(kind);
+    ViewFixture fixture;
+    fixture.model.setSelectedRepository(repository.repository());
+    const WorkingFile file{QStringLiteral("sub dir/[x]?.o"), FileState::untracked};
+    const QString ignoreFile = ChangedFileRow::ignoreFileName(fixture.model);
+    const auto choose = [&](const QString& label, const QString& folder = {}) {
+        QMenu menu;
+        ChangedFileRow::fillContextMenu(menu, fixture.model, file);
+        for (QAction* action : menu.actions()) {
+            if (action->iconText() != label)
+                continue;
+            QMenu* submenu = action->menu();
+            (submenu ? submenu->actions().constFirst() : action)->trigger();
+            QVERIFY(!submenu || submenu->actions().constFirst()->iconText() == folder);
+        }
+        QTRY_VERIFY(fixture.model.activity().isEmpty());
+    };
+    choose(QStringLiteral("Ignore File (Add to %1)").arg(ignoreFile));
+    choose(QStringLiteral("Ignore Folder (Add to %1)").arg(ignoreFile), QStringLiteral("/sub dir"));
+    choose(QStringLiteral("Ignore All .o Files (Add to %1)").arg(ignoreFile));
+    QCOMPARE(repository.read(ignoreFile), lines);
+    QVERIFY(!fixture.model.presentedError());
 }
 
 void ChangesViewTest::checkboxTicksWithoutSelecting() {

@@ -290,6 +290,8 @@ private Q_SLOTS:
         model.setSelectedChangeset(model.history().first());
         HistoryView view(model, services.defaults());
         QVERIFY(model.changesetFiles().isEmpty());
+        // The window shows this view for the History tab only.
+        model.setTab(WorkspaceTab::history);
         view.show();
         QTRY_VERIFY(!model.changesetFiles().isEmpty() || model.presentedError());
         QVERIFY2(!model.presentedError(),
