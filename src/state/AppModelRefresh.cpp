@@ -22,7 +22,9 @@ void AppModel::refresh() {
     const QPointer<AppModel> model(this);
     performOperation(
         QStringLiteral("Refreshing ") + folderName(repository.path), true,
-        [repository] { return refreshWork(repository.path, repository.kind); },
+        [repository, reuse = gitHistoryReuse] {
+            return refreshWork(repository.path, repository.kind, *reuse);
+        },
         [model, repository](const RepositorySnapshot& snapshot) {
             if (model)
                 model->applySnapshot(snapshot, repository);
@@ -33,9 +35,10 @@ void AppModel::refresh() {
         });
 }
 
-RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind) {
+RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
+                                         GitBackend::HistoryReuse& gitHistory) {
     if (kind == RepositoryKind::git)
-        return GitBackend::loadSnapshot(repositoryPath);
+        return GitBackend::loadSnapshot(repositoryPath, gitHistory);
     return MercurialBackend::loadSnapshot(repositoryPath);
 }
 
