@@ -115,13 +115,13 @@ QString script;
 
 void firstSnapshot(benchmark::State& state) {
     for (auto _ : state) {
-        GitBackend::HistoryReuse nothingKept;
+        SnapshotReuse nothingKept;
         benchmark::DoNotOptimize(GitBackend::loadSnapshot(repositoryPath, nothingKept));
     }
 }
 
 void refreshWithUnchangedRefs(benchmark::State& state) {
-    GitBackend::HistoryReuse reuse;
+    SnapshotReuse reuse;
     GitBackend::loadSnapshot(repositoryPath, reuse);
     for (auto _ : state)
         benchmark::DoNotOptimize(GitBackend::loadSnapshot(repositoryPath, reuse));
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     RepositorySnapshot check;
     {
         const test::RecordingGit recording;
-        GitBackend::HistoryReuse nothingKept;
+        SnapshotReuse nothingKept;
         check = GitBackend::loadSnapshot(repositoryPath, nothingKept);
         commands = recording.argumentLists();
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/git/GitHistoryReuse.h"
+#include "backends/SnapshotReuse.h"
 #include "model/DiffPresentation.h"
 #include "model/Repository.h"
 #include "model/SidebarLayout.h"
@@ -212,7 +212,7 @@ public:
     // Refresh.
     void refresh();
     static RepositorySnapshot refreshWork(const QString& repositoryPath, RepositoryKind kind,
-                                          GitBackend::HistoryReuse& gitHistory);
+                                          SnapshotReuse& reuse);
     void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
     void refreshFailed(const Repository& repository);
     // The folder's name of a repository path, as the refresh title shows it.
@@ -447,9 +447,9 @@ private:
     // ---- End of the application operations (private part).
 
     AppServices platform;
-    // The last Git history a refresh read; the next refresh reuses it while the refs stand still. Shared
-    // with the refresh work, which may outlive the model.
-    std::shared_ptr<GitBackend::HistoryReuse> gitHistoryReuse = std::make_shared<GitBackend::HistoryReuse>();
+    // What the last refresh read that the next one may reuse. Shared with the refresh work, which may
+    // outlive the model.
+    std::shared_ptr<SnapshotReuse> snapshotReuse = std::make_shared<SnapshotReuse>();
 
     QList<Repository> repositoriesValue;
     QMap<QString, QImage> repositoryIconsValue;

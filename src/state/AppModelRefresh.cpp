@@ -22,9 +22,7 @@ void AppModel::refresh() {
     const QPointer<AppModel> model(this);
     performOperation(
         QStringLiteral("Refreshing ") + folderName(repository.path), true,
-        [repository, reuse = gitHistoryReuse] {
-            return refreshWork(repository.path, repository.kind, *reuse);
-        },
+        [repository, reuse = snapshotReuse] { return refreshWork(repository.path, repository.kind, *reuse); },
         [model, repository](const RepositorySnapshot& snapshot) {
             if (model)
                 model->applySnapshot(snapshot, repository);
@@ -36,9 +34,9 @@ void AppModel::refresh() {
 }
 
 RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
-                                         GitBackend::HistoryReuse& gitHistory) {
+                                         SnapshotReuse& reuse) {
     if (kind == RepositoryKind::git)
-        return GitBackend::loadSnapshot(repositoryPath, gitHistory);
+        return GitBackend::loadSnapshot(repositoryPath, reuse);
     return MercurialBackend::loadSnapshot(repositoryPath);
 }
 

@@ -6,7 +6,6 @@
 #include "backends/git/GitBranches.h"
 #include "backends/git/GitDiffs.h"
 #include "backends/git/GitHistory.h"
-#include "backends/git/GitHistoryReuse.h"
 #include "backends/git/GitOperations.h"
 #include "backends/git/GitRunner.h"
 #include "backends/git/GitSnapshot.h"

@@ -30,9 +30,10 @@ RepositorySnapshot loadSnapshot(const QString& path) {
     return snapshotWithHistory(path, [&] { return loadHistory(path, historyLimit); });
 }
 
-RepositorySnapshot loadSnapshot(const QString& path, HistoryReuse& reuse) {
-    return snapshotWithHistory(
-        path, [&] { return reuse.history(path, [&] { return loadHistory(path, historyLimit); }); });
+RepositorySnapshot loadSnapshot(const QString& path, SnapshotReuse& reuse) {
+    return snapshotWithHistory(path, [&] {
+        return reuse.history(path, historyRefs(path), [&] { return loadHistory(path, historyLimit); });
+    });
 }
 
 } // namespace tandril::GitBackend

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QFETCH(bool, loadsAgain);
         Fixture fixture;
         const QString path = fixture.repository.path();
-        GitBackend::HistoryReuse reuse;
+        SnapshotReuse reuse;
         const QList<Changeset> before = GitBackend::loadSnapshot(path, reuse).history;
 
         change(fixture.repository, fixture.upstream);
@@ -137,7 +137,7 @@ private Q_SLOTS:
     void reuseSkipsOnlyTheHistoryCommands() {
         Fixture fixture;
         const QString path = fixture.repository.path();
-        GitBackend::HistoryReuse reuse;
+        SnapshotReuse reuse;
         const QStringList first = recordedCommands([&] { GitBackend::loadSnapshot(path, reuse); });
         const QStringList second = recordedCommands([&] { GitBackend::loadSnapshot(path, reuse); });
 
@@ -156,7 +156,7 @@ private Q_SLOTS:
         ScratchRepository other(RepositoryKind::git);
         other.write(QStringLiteral("x.txt"), "x\n");
         other.commitAll(QStringLiteral("Other"));
-        GitBackend::HistoryReuse reuse;
+        SnapshotReuse reuse;
         GitBackend::loadSnapshot(one.repository.path(), reuse);
         QCOMPARE(GitBackend::loadSnapshot(other.path(), reuse).history,
                  GitBackend::loadSnapshot(other.path()).history);
