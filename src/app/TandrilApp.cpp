@@ -4,6 +4,8 @@
 #include "ui/platform/WidgetDialogs.h"
 #include "ui/window/MainWindow.h"
 
+#include <QApplication>
+
 namespace tandril {
 
 TandrilApp::TandrilApp()
@@ -31,6 +33,12 @@ MainWindow* TandrilApp::mainWindowContent() {
     AppModel& shared = model();
     auto* window = new MainWindow(shared, *shared.services().defaults);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The one main window: closing it ends the application, and every other window closes with it,
+    // as the settings window would otherwise keep the application running without a main window.
+    QObject::connect(window, &QObject::destroyed, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
     return window;
 }
 

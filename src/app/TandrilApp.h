@@ -25,7 +25,7 @@ public:
     // repository and starts its refresh.
     static std::unique_ptr<AppModel> makeModel();
 
-    // A new main window over the model; it deletes itself when closed.
+    // A new main window over the model; it deletes itself when closed, and that ends the application.
     MainWindow* mainWindowContent();
 
 private:

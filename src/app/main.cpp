@@ -1,4 +1,5 @@
 #include "TandrilApp.h"
+#include "ui/sheets/AboutTandrilView.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Tandril"));
     QApplication::setApplicationName(QStringLiteral("Tandril"));
     QApplication::setDesktopFileName(QStringLiteral("tandril"));
+    QApplication::setApplicationVersion(QStringLiteral(TANDRIL_VERSION));
+    QApplication::setWindowIcon(tandril::AboutTandrilView::windowIcon());
 
     tandril::TandrilApp app;
     app.mainWindowContent()->show();

@@ -44,6 +44,10 @@ struct OpenPanelRequest {
     bool allowsMultipleSelection = false;
     // Where the panel starts; empty leaves it to the platform.
     QString directory;
+    // The MIME types of the files the panel offers, all under one filter of that name; empty offers
+    // every file.
+    QStringList allowedMimeTypes;
+    QString allowedTypesName;
 };
 
 struct SavePanelRequest {

@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace tandril {
 
@@ -27,6 +28,19 @@ public:
         QFileDialog::accept();
     }
 };
+
+// One filter for all the types, as a chooser of "an image" offers them together rather than by format.
+QString nameFilter(const QString& name, const QStringList& mimeTypes) {
+    QStringList patterns;
+    const QMimeDatabase database;
+    for (const QString& type : mimeTypes) {
+        for (const QString& pattern : database.mimeTypeForName(type).globPatterns()) {
+            if (!patterns.contains(pattern))
+                patterns.append(pattern);
+        }
+    }
+    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+}
 
 } // namespace
 
@@ -53,6 +67,8 @@ std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& r
         panel.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles
                                                           : QFileDialog::ExistingFile);
     }
+    if (!request.allowedMimeTypes.isEmpty())
+        panel.setNameFilter(nameFilter(request.allowedTypesName, request.allowedMimeTypes));
     if (!request.prompt.isEmpty())
         panel.setLabelText(QFileDialog::Accept, request.prompt);
     if (panel.exec() != QDialog::Accepted)

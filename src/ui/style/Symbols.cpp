@@ -119,6 +119,15 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         painter.drawPolyline(QPolygonF({QPointF(5, 7.5), QPointF(8, 4.5), QPointF(11, 7.5)}));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // ---- End of the title bar's and the History tab's stand-ins.
+        // ---- The icon well's symbol, always drawn: the themes' picture icons carry no plus badge.
+    } else if (symbol == QLatin1String("photo.badge.plus")) {
+        painter.drawRoundedRect(QRectF(1.5, 3.5, 10, 8.5), 1.5, 1.5);
+        painter.drawPolyline(
+            QPolygonF({QPointF(1.5, 10.5), QPointF(5, 7), QPointF(8, 10), QPointF(11.5, 7.5)}));
+        painter.drawEllipse(QPointF(8.5, 6), 0.8, 0.8);
+        painter.drawLine(QPointF(13, 9.5), QPointF(13, 14.5));
+        painter.drawLine(QPointF(10.5, 12), QPointF(15.5, 12));
+        // ---- End of the icon well's stand-in.
     } else {
         painter.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2.5, 2.5);
         painter.drawPoint(QPointF(8, 8));

@@ -55,5 +55,14 @@ QFont title3(QFont::Weight weight) {
     return system(bodySize() + 2, weight);
 }
 // ---- End.
+// ---- For the sheets: the About panel's name and the sheets' titles.
+QFont title(QFont::Weight weight) {
+    return system(bodySize() + 9, weight);
+}
+
+QFont title2(QFont::Weight weight) {
+    return system(bodySize() + 4, weight);
+}
+// ---- End.
 
 } // namespace tandril::TextStyles

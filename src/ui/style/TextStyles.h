@@ -17,5 +17,9 @@ QFont caption2(QFont::Weight weight = QFont::Normal);
 // ---- For the changeset header.
 QFont title3(QFont::Weight weight = QFont::Normal);
 // ---- End.
+// ---- For the sheets: the About panel's name and the sheets' titles.
+QFont title(QFont::Weight weight = QFont::Normal);
+QFont title2(QFont::Weight weight = QFont::Normal);
+// ---- End.
 
 } // namespace tandril::TextStyles

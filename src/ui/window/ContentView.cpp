@@ -2,9 +2,13 @@
 
 #include "state/AppModel.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/sheets/AboutTandrilView.h"
+#include "ui/sheets/CloneRepositorySheet.h"
+#include "ui/sheets/CreateBookmarkSheet.h"
+#include "ui/sheets/RepositorySettingsSheet.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/toolbar/RepositoryWorkspace.h"
-#include "ui/window/PresentedErrorAlert.h"
+#include "ui/window/ErrorAlertPresenter.h"
 #include "ui/window/WelcomeView.h"
 
 #include <QGuiApplication>
@@ -23,7 +27,14 @@ ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, ColumnV
     , makeWorkspace(std::move(workspace))
     , visibility(columnVisibility)
     , split(new QSplitter(Qt::Horizontal, this))
-    , sidebarColumn(new RepositorySidebar(model)) {
+    , sidebarColumn(new RepositorySidebar(model))
+    , sheets{{{&AppModel::showCloneSheet, &AppModel::setShowCloneSheet, {}},
+              {&AppModel::showBookmarkSheet, &AppModel::setShowBookmarkSheet, {}},
+              {&AppModel::showRemoteSheet, &AppModel::setShowRemoteSheet, {}},
+              {&AppModel::showAboutSheet, &AppModel::setShowAboutSheet, {}}}}
+    , alerts(new ErrorAlertPresenter(
+          this, [this] { return presentedErrorBinding(); },
+          [this](std::optional<PresentedError> error) { setPresentedErrorBinding(std::move(error)); })) {
     sidebarColumn->setMinimumWidth(sidebarMinimumWidth);
     sidebarColumn->setMaximumWidth(sidebarMaximumWidth);
     split->addWidget(sidebarColumn);
@@ -53,6 +64,15 @@ ContentView::ContentView(AppModel& appModel, UserDefaults& userDefaults, ColumnV
             refreshOnActivation();
     });
     updateAlert();
+    // A flag already set when the window opens shows its sheet once the window is up.
+    QMetaObject::invokeMethod(this, &ContentView::sheetFlagsChanged, Qt::QueuedConnection);
+}
+
+ContentView::~ContentView() {
+    for (SheetSlot& slot : sheets) {
+        if (slot.sheet)
+            slot.sheet->closeQuietly();
+    }
 }
 
 ContentView::WorkspaceFactory ContentView::defaultWorkspace() {
@@ -63,8 +83,11 @@ ContentView::WorkspaceFactory ContentView::defaultWorkspace() {
 }
 
 void ContentView::setColumnVisibility(ColumnVisibility columnVisibility) {
+    const bool changed = columnVisibility != visibility;
     visibility = columnVisibility;
     sidebarColumn->setVisible(visibility == ColumnVisibility::all);
+    if (changed)
+        Q_EMIT columnVisibilityChanged();
 }
 
 void ContentView::showDetail() {
@@ -110,39 +133,49 @@ void ContentView::refreshOnActivation() {
         model.refresh();
 }
 
+AlertDialog* ContentView::shownAlert() const {
+    return alerts->shownAlert();
+}
+
+Sheet* ContentView::shownSheet(SheetKind kind) const {
+    return sheets.at(std::size_t(kind)).sheet;
+}
+
+Sheet* ContentView::makeSheet(SheetKind kind) {
+    switch (kind) {
+    case SheetKind::clone:
+        return new CloneRepositorySheet(model, defaults, window());
+    case SheetKind::bookmark:
+        return new CreateBookmarkSheet(model, defaults, window());
+    case SheetKind::remote:
+        return new RepositorySettingsSheet(model, defaults, window());
+    case SheetKind::about:
+        break;
+    }
+    return new AboutTandrilView(window());
+}
+
 void ContentView::sheetFlagsChanged() {
+    for (std::size_t index = 0; index < sheets.size(); ++index) {
+        SheetSlot& slot = sheets.at(index);
+        const bool shown = (model.*slot.isShown)();
+        if (!shown && slot.sheet) {
+            Sheet* closing = slot.sheet;
+            slot.sheet = nullptr;
+            closing->closeQuietly();
+        } else if (shown && !slot.sheet) {
+            // Built anew for every presentation, so it starts from its initial values.
+            slot.sheet = makeSheet(SheetKind(index));
+            const auto setShown = slot.setShown;
+            slot.sheet->setDismissAction([this, setShown] { (model.*setShown)(false); });
+            slot.sheet->open();
+        }
+    }
     updateAlert();
 }
 
-void ContentView::closeAlert() {
-    if (!alert)
-        return;
-    AlertDialog* closing = alert;
-    alert = nullptr;
-    // Closed for a newer error or for the clone sheet: that is no answer, so nothing is written back.
-    closing->disconnect(this);
-    closing->close();
-    closing->deleteLater();
-}
-
 void ContentView::updateAlert() {
-    const std::optional<PresentedError> error = presentedErrorBinding();
-    if (!error) {
-        closeAlert();
-        return;
-    }
-    if (alert && alert->property("errorId").toUuid() == error->id)
-        return;
-    closeAlert();
-    alert = PresentedErrorAlert::create(*error, window());
-    alert->setProperty("errorId", error->id);
-    connect(alert, &QDialog::finished, this, [this] {
-        if (alert)
-            alert->deleteLater();
-        alert = nullptr;
-        setPresentedErrorBinding(std::nullopt);
-    });
-    alert->open();
+    alerts->update();
 }
 
 } // namespace tandril

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -16,17 +17,21 @@ class QToolBar;
 namespace tandril {
 
 class AppModel;
+class ErrorAlertPresenter;
 class RepositorySidebar;
+class Sheet;
 class UserDefaults;
 
 // The root of a main window: the sidebar beside the selected repository's workspace, or the welcome view
-// while none is selected; the alert for every published error; and a refresh whenever the application
-// becomes active, unless an operation runs.
+// while none is selected; the four sheets while their flags are set; the alert for every published error;
+// and a refresh whenever the application becomes active, unless an operation runs.
 class ContentView : public QWidget {
     Q_OBJECT
 
 public:
     enum class ColumnVisibility { all, detailOnly };
+    // The sheets, each shown while its flag in the model is set.
+    enum class SheetKind { clone, bookmark, remote, about };
 
     // The detail column for a repository and the toolbar it brings (none: no toolbar).
     struct WorkspaceContent {
@@ -45,12 +50,14 @@ public:
     ContentView(AppModel& model, UserDefaults& defaults, ColumnVisibility columnVisibility,
                 ToolbarHost toolbarHost = {}, WorkspaceFactory workspace = defaultWorkspace(),
                 QWidget* parent = nullptr);
+    // The sheets belong to the window and may outlive the content; they close with it.
+    ~ContentView() override;
 
     // The repository workspace of this build.
     static WorkspaceFactory defaultWorkspace();
 
     ColumnVisibility columnVisibility() const { return visibility; }
-    // Takes effect at once, without animation.
+    // Takes effect at once, without animation; a sidebar shown again has the width it had.
     void setColumnVisibility(ColumnVisibility visibility);
 
     // What the alert shows: nothing while the clone sheet is open (the sheet shows the error itself).
@@ -63,15 +70,26 @@ public:
     RepositorySidebar* sidebar() const { return sidebarColumn; }
     // The welcome view or the workspace.
     QWidget* detail() const { return detailColumn; }
-    AlertDialog* shownAlert() const { return alert; }
+    AlertDialog* shownAlert() const;
+    // The sheet that shows for the flag; none while the flag is clear.
+    Sheet* shownSheet(SheetKind kind) const;
+
+Q_SIGNALS:
+    void columnVisibilityChanged();
 
 private:
+    struct SheetSlot {
+        bool (AppModel::*isShown)() const;
+        void (AppModel::*setShown)(bool);
+        QPointer<Sheet> sheet;
+    };
+
     void showDetail();
     void updateAlert();
-    // Where the four sheets are presented while their flags are set; until the sheets exist the flags
-    // show nothing, and only the clone sheet's flag matters here (it holds the main window's alert back).
+    // Opens a new sheet for every flag that turned true and closes the sheet of every flag that turned
+    // false; the clone sheet's flag also holds the main window's alert back.
     void sheetFlagsChanged();
-    void closeAlert();
+    Sheet* makeSheet(SheetKind kind);
 
     AppModel& model;
     UserDefaults& defaults;
@@ -85,7 +103,8 @@ private:
     // The repository the detail column was built for; none for the welcome view.
     std::optional<Repository> detailRepository;
     bool detailBuilt = false;
-    QPointer<AlertDialog> alert;
+    std::array<SheetSlot, 4> sheets;
+    ErrorAlertPresenter* alerts;
 };
 
 } // namespace tandril

@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/sidebar/RepositorySidebar.h"
+#include "ui/window/MenuCommands.h"
 
 #include <QToolBar>
 
@@ -22,6 +23,9 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
                                   std::move(workspace));
     contentView->setMinimumSize(minimumContentSize);
     setCentralWidget(contentView);
+    menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
+    connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
+    connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);
 }
 
 } // namespace tandril

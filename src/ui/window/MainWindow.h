@@ -7,11 +7,12 @@
 namespace tandril {
 
 class AppModel;
+class MenuCommands;
 class UserDefaults;
 
-// One main window: its content is a ContentView with every column shown, which cannot be made smaller
-// than 940 × 620, under the unified toolbar that the selected repository's workspace brings. The menu
-// commands join the window here once they exist.
+// One main window: the menu bar, then its content, a ContentView with every column shown, which cannot be
+// made smaller than 940 × 620, under the unified toolbar that the selected repository's workspace brings.
+// "Quit Tandril" closes the window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -23,9 +24,15 @@ public:
                QWidget* parent = nullptr);
 
     ContentView* content() const { return contentView; }
+    MenuCommands* menuCommands() const { return menus; }
+
+Q_SIGNALS:
+    // "Settings…": the application shows its settings window.
+    void settingsRequested();
 
 private:
     ContentView* contentView;
+    MenuCommands* menus;
 };
 
 } // namespace tandril

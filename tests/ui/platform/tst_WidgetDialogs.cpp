@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace tandril;
 
 class WidgetDialogsTest : public QObject {
@@ -18,6 +20,7 @@ class WidgetDialogsTest : public QObject {
 private Q_SLOTS:
     void openPanelForFilesAndFolders_data();
     void openPanelForFilesAndFolders();
+    void openPanelOffersTheAllowedTypesTogether();
 };
 
 namespace {
@@ -67,6 +70,28 @@ void WidgetDialogsTest::openPanelForFilesAndFolders() {
     const std::optional<QList<QUrl>> chosen = dialogs.runOpenPanel(request);
     QVERIFY(chosen);
     QCOMPARE(*chosen, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(entry))});
+}
+
+void WidgetDialogsTest::openPanelOffersTheAllowedTypesTogether() {
+    OpenPanelRequest request;
+    request.title = QStringLiteral("Choose Repository Icon");
+    request.allowedMimeTypes = {QStringLiteral("image/png"), QStringLiteral("image/jpeg")};
+    request.allowedTypesName = QStringLiteral("Images");
+    QStringList filters;
+    std::function<void()> readAndCancel = [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return QTimer::singleShot(0, readAndCancel);
+        filters = panel->nameFilters();
+        panel->reject();
+    };
+    QTimer::singleShot(0, readAndCancel);
+    WidgetDialogs dialogs;
+    QVERIFY(!dialogs.runOpenPanel(request));
+    QCOMPARE(filters.size(), 1);
+    QVERIFY2(filters.first().startsWith(QStringLiteral("Images (")), qPrintable(filters.first()));
+    QVERIFY(filters.first().contains(QStringLiteral("*.png")));
+    QVERIFY(filters.first().contains(QStringLiteral("*.jpg")));
 }
 
 QTEST_MAIN(WidgetDialogsTest)

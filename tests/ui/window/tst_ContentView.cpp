@@ -1,13 +1,19 @@
 #include "ui/SidebarFixture.h"
 #include "ui/platform/AlertDialog.h"
+#include "ui/sheets/AboutTandrilView.h"
+#include "ui/sheets/CloneRepositorySheet.h"
+#include "ui/sheets/CreateBookmarkSheet.h"
+#include "ui/sheets/RepositorySettingsSheet.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/window/ContentView.h"
+#include "ui/window/ErrorAlertPresenter.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WelcomeView.h"
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -28,6 +34,17 @@ ContentView::WorkspaceFactory labelWorkspace() {
     };
 }
 
+// A shown window holding the content over the fixture's model.
+struct ShownContent {
+    test::SidebarFixture fixture;
+    std::unique_ptr<AppModel> model = fixture.makeModel();
+    QWidget window;
+    ContentView content{
+        *model, fixture.scripted.defaults(), ContentView::ColumnVisibility::all, {}, labelWorkspace(),
+        &window};
+    ShownContent() { window.show(); }
+};
+
 AppButtonProminence prominence(const QPushButton* button) {
     const auto* modifier = button->findChild<AppButtonAppearanceModifier*>();
     return modifier ? modifier->prominence() : AppButtonProminence::destructive;
@@ -42,6 +59,9 @@ private Q_SLOTS:
     void welcomeButtons();
     void detailFollowsTheSelection();
     void alertRule();
+    void sheetsFollowTheirFlags();
+    void everyPresentationStartsAfresh();
+    void cloneSheetShowsTheErrorsMeantForTheWindow();
     void activationRefreshesWhenIdleOnly();
     void windowSizes();
 };
@@ -104,12 +124,9 @@ void ContentViewTest::detailFollowsTheSelection() {
 }
 
 void ContentViewTest::alertRule() {
-    test::SidebarFixture fixture;
-    auto model = fixture.makeModel();
-    QWidget window;
-    ContentView content(*model, fixture.scripted.defaults(), ContentView::ColumnVisibility::all, {},
-                        labelWorkspace(), &window);
-    window.show();
+    ShownContent shown;
+    AppModel* model = shown.model.get();
+    ContentView& content = shown.content;
     QVERIFY(!content.shownAlert());
 
     const PresentedError first = PresentedError::make(QStringLiteral("Pulling"), QStringLiteral("no remote"));
@@ -136,6 +153,123 @@ void ContentViewTest::alertRule() {
     content.shownAlert()->press(0);
     QVERIFY(!model->presentedError());
     QVERIFY(!content.shownAlert());
+}
+
+void ContentViewTest::sheetsFollowTheirFlags() {
+    ShownContent shown;
+    AppModel* model = shown.model.get();
+    ContentView& content = shown.content;
+    QWidget& window = shown.window;
+    struct Case {
+        ContentView::SheetKind kind;
+        void (AppModel::*set)(bool);
+        bool (AppModel::*get)() const;
+        const QMetaObject* type;
+        int width;
+    };
+    const QList<Case> cases{
+        {ContentView::SheetKind::clone, &AppModel::setShowCloneSheet, &AppModel::showCloneSheet,
+         &CloneRepositorySheet::staticMetaObject, 560},
+        {ContentView::SheetKind::bookmark, &AppModel::setShowBookmarkSheet, &AppModel::showBookmarkSheet,
+         &CreateBookmarkSheet::staticMetaObject, 420},
+        {ContentView::SheetKind::remote, &AppModel::setShowRemoteSheet, &AppModel::showRemoteSheet,
+         &RepositorySettingsSheet::staticMetaObject, 560},
+        {ContentView::SheetKind::about, &AppModel::setShowAboutSheet, &AppModel::showAboutSheet,
+         &AboutTandrilView::staticMetaObject, 410},
+    };
+    for (const Case& each : cases) {
+        QVERIFY(!content.shownSheet(each.kind));
+        (model->*each.set)(true);
+        QPointer<Sheet> sheet = content.shownSheet(each.kind);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->metaObject(), each.type);
+        QCOMPARE(sheet->parentWidget(), &window);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QTRY_VERIFY(sheet->isVisible());
+        QCOMPARE(sheet->width(), each.width);
+        // Setting the flag again keeps the sheet that shows.
+        (model->*each.set)(true);
+        QCOMPARE(content.shownSheet(each.kind), sheet.data());
+
+        // Escape clears the flag, and that closes the sheet.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!(model->*each.get)());
+        QVERIFY(!content.shownSheet(each.kind));
+        QTRY_VERIFY(sheet.isNull());
+
+        // The model clearing the flag closes it too.
+        (model->*each.set)(true);
+        sheet = content.shownSheet(each.kind);
+        QVERIFY(sheet && sheet->isVisible());
+        (model->*each.set)(false);
+        QVERIFY(!content.shownSheet(each.kind));
+        QVERIFY(!sheet || !sheet->isVisible());
+    }
+}
+
+void ContentViewTest::everyPresentationStartsAfresh() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    ContentView content(*model, fixture.scripted.defaults(), ContentView::ColumnVisibility::all, {},
+                        labelWorkspace());
+    content.show();
+    model->setShowCloneSheet(true);
+    auto* first = qobject_cast<CloneRepositorySheet*>(content.shownSheet(ContentView::SheetKind::clone));
+    QVERIFY(first);
+    first->sourceField()->setText(QStringLiteral("https://example.com/team/tools.hg"));
+    first->destinationField()->setText(QStringLiteral("/tmp/tools"));
+    first->setKind(RepositoryKind::git);
+    first->cancelButton()->click();
+    QVERIFY(!model->showCloneSheet());
+
+    model->setShowCloneSheet(true);
+    auto* second = qobject_cast<CloneRepositorySheet*>(content.shownSheet(ContentView::SheetKind::clone));
+    QVERIFY(second && second != first);
+    QVERIFY(second->sourceField()->text().isEmpty());
+    QVERIFY(second->destinationField()->text().isEmpty());
+    QCOMPARE(second->kind(), RepositoryKind::mercurial);
+    QVERIFY(!second->cloneButton()->isEnabled());
+
+    model->setShowBookmarkSheet(true);
+    auto* naming = qobject_cast<CreateBookmarkSheet*>(content.shownSheet(ContentView::SheetKind::bookmark));
+    QVERIFY(naming);
+    naming->nameField()->setText(QStringLiteral("feature"));
+    naming->cancelButton()->click();
+    model->setShowBookmarkSheet(true);
+    naming = qobject_cast<CreateBookmarkSheet*>(content.shownSheet(ContentView::SheetKind::bookmark));
+    QVERIFY(naming && naming->nameField()->text().isEmpty());
+}
+
+void ContentViewTest::cloneSheetShowsTheErrorsMeantForTheWindow() {
+    ShownContent shown;
+    AppModel* model = shown.model.get();
+    ContentView& content = shown.content;
+
+    // An error already published when the sheet opens moves into it.
+    const PresentedError earlier =
+        PresentedError::make(QStringLiteral("Pulling"), QStringLiteral("no remote"));
+    model->setPresentedError(earlier);
+    QVERIFY(content.shownAlert());
+    model->setShowCloneSheet(true);
+    auto* sheet = qobject_cast<CloneRepositorySheet*>(content.shownSheet(ContentView::SheetKind::clone));
+    QVERIFY(sheet);
+    QVERIFY(!content.shownAlert());
+    QTRY_VERIFY(sheet->alertPresenter()->shownAlert());
+    QCOMPARE(sheet->alertPresenter()->shownAlert()->parentWidget(), sheet);
+
+    // A newer one replaces it in the sheet; the window stays quiet.
+    const PresentedError later = PresentedError::make(QStringLiteral("Fetching"), QStringLiteral("offline"));
+    const QPointer<AlertDialog> old = sheet->alertPresenter()->shownAlert();
+    model->setPresentedError(later);
+    QVERIFY(sheet->alertPresenter()->shownAlert() && sheet->alertPresenter()->shownAlert() != old.data());
+    QVERIFY(!content.shownAlert());
+
+    // The sheet closes with the error still set: the window shows it next.
+    model->setShowCloneSheet(false);
+    QVERIFY(content.shownAlert());
+    QCOMPARE(content.shownAlert()->property("errorId").toUuid(), later.id);
+    content.shownAlert()->press(0);
+    QVERIFY(!model->presentedError());
 }
 
 void ContentViewTest::activationRefreshesWhenIdleOnly() {
