@@ -2,9 +2,13 @@
 
 #include "state/AppModel.h"
 #include "ui/platform/WidgetDialogs.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QEvent>
+
+#include <algorithm>
 
 namespace tandril {
 
@@ -39,7 +43,36 @@ MainWindow* TandrilApp::mainWindowContent() {
         QApplication::closeAllWindows();
         QCoreApplication::quit();
     });
+    window->installEventFilter(this);
+    mainWindows.append(window);
+    connect(window, &MainWindow::settingsRequested, this, &TandrilApp::showSettings);
     return window;
+}
+
+void TandrilApp::showSettings() {
+    if (!settings) {
+        settings = std::make_unique<SettingsView>(model());
+        // The main window decides when the application ends; this one never keeps it running.
+        settings->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    settings->setWindowState(settings->windowState() & ~Qt::WindowMinimized);
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+}
+
+bool TandrilApp::eventFilter(QObject* watched, QEvent* event) {
+    // A main window hidden by the program, as closing it does (a minimised one is hidden by the window
+    // system): when none is left open, the settings window closes with it.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && settings) {
+        mainWindows.removeAll(nullptr);
+        const bool anyOpen =
+            std::any_of(mainWindows.cbegin(), mainWindows.cend(),
+                        [watched](const auto& window) { return window != watched && window->isVisible(); });
+        if (!anyOpen)
+            settings->close();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace tandril

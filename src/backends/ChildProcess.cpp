@@ -9,10 +9,17 @@
 namespace tandril::ChildProcess {
 
 QString temporaryPath(const QString& fileName) {
-    return QDir(QDir::tempPath()).filePath(fileName);
+    // With TMPDIR naming a folder that does not exist, tempPath() is empty; the path stays empty then, so
+    // that the file cannot be made rather than land in the current folder, often a working copy.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + fileName;
 }
 
 bool createPrivateFile(const QString& path) {
+    if (!QDir::isAbsolutePath(path))
+        return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);

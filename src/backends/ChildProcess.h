@@ -11,11 +11,11 @@
 
 namespace tandril::ChildProcess {
 
-// A path in the temporary folder for a runner's file.
+// A path in the temporary folder for a runner's file; empty when there is no temporary folder.
 QString temporaryPath(const QString& fileName);
 
 // Creates the file empty, exclusively and readable by its owner only: /tmp is shared, and a tool's
-// output can hold working-copy content. False when it cannot be created.
+// output can hold working-copy content. False when it cannot be created or the path is not absolute.
 bool createPrivateFile(const QString& path);
 
 // The one place where a child's program, arguments, folder, environment and standard input are set.

@@ -3,7 +3,6 @@
 #include "model/Failures.h"
 #include "model/Text.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -45,7 +44,7 @@ std::optional<QByteArray> readContent(const QString& path) {
 } // namespace
 
 QString newFileDiff(const QString& path, const QString& repositoryPath) {
-    const std::optional<QByteArray> bytes = readContent(QDir(repositoryPath).filePath(path));
+    const std::optional<QByteArray> bytes = readContent(repositoryPath + QLatin1Char('/') + path);
     const std::optional<QString> decoded = bytes ? decodeUtf8(*bytes) : std::nullopt;
     const QString content = decoded.value_or(QStringLiteral("Binary or unreadable file"));
 

@@ -15,6 +15,9 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 
@@ -22,9 +25,30 @@ using namespace tandril;
 
 namespace {
 
+// Where this helper's own failures go: its standard error as it was started, kept apart from the streams
+// that launched applications inherit.
+std::FILE* failures = stderr;
+
 int fail(const QString& message) {
-    std::fputs(message.toUtf8().append('\n').constData(), stderr);
+    std::fputs(message.toUtf8().append('\n').constData(), failures);
+    std::fflush(failures);
     return 1;
+}
+
+// What this helper launches outlives it. Its standard streams are pipes the application reads, and once
+// the helper has exited a launched terminal or editor that writes a warning to one dies of SIGPIPE: so
+// every launched application gets /dev/null for them, and only the helper keeps its standard error,
+// through a descriptor that is closed on exec.
+void detachStandardStreams() {
+    const int kept = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    std::FILE* stream = kept < 0 ? nullptr : ::fdopen(kept, "w");
+    if (!stream || null < 0)
+        return;
+    failures = stream;
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ::dup2(null, standard);
+    ::close(null);
 }
 
 std::optional<QString> missingPath(const QStringList& paths) {
@@ -105,6 +129,7 @@ int startApplication(const QString& application, const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    detachStandardStreams();
     QCoreApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString usage = QStringLiteral("Usage: tandril-open -b IDENTIFIER [PATH…] | -a APPLICATION [ARG…]");

@@ -132,6 +132,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(marker));
     }
 
+    // TMPDIR naming a folder that does not exist leaves Qt's temporary path empty: no file may then land
+    // in the current folder.
+    void staleTemporaryFolderStartsNothing() {
+        const QTemporaryDir current;
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(current.path());
+        qputenv("TMPDIR", current.filePath(u"missing"_s).toUtf8());
+        bool failed = false;
+        try {
+            CommandRunner::runBlocking(shell(u"touch ran"_s), [] { return false; });
+        } catch (const PlatformError&) {
+            failed = true;
+        }
+        qputenv("TMPDIR", temporary.path().toUtf8());
+        QDir::setCurrent(previous);
+        QVERIFY(failed);
+        QCOMPARE(QDir(current.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFile::exists(work.filePath(u"ran"_s)));
+    }
+
     void aChildThatCannotStartFails() {
         QFuture<CommandOutput> future =
             CommandRunner::run({work.filePath(u"missing"_s), {}, work.path(), std::nullopt});

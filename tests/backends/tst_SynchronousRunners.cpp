@@ -28,7 +28,8 @@ const QByteArray reportScript =
     "printf 'pwd=%s\\n' \"$(pwd -P)\"\n"
     "printf 'prompt=%s lc=%s editor=%s autoedit=%s literal=%s\\n' "
     "\"$GIT_TERMINAL_PROMPT\" \"$LC_ALL\" \"$GIT_EDITOR\" \"$GIT_MERGE_AUTOEDIT\" "
-    "\"$GIT_LITERAL_PATHSPECS\"";
+    "\"$GIT_LITERAL_PATHSPECS\"\n"
+    "printf 'plain=%s except=%s\\n' \"$HGPLAIN\" \"${HGPLAINEXCEPT-unset}\"";
 
 QStringList runnerFiles() {
     return QDir(QDir::tempPath()).entryList({QStringLiteral("ostvane-*")}, QDir::Files | QDir::Hidden);
@@ -44,7 +45,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void gitChildEnvironmentAndArguments();
-    void mercurialChildInheritsEnvironment();
+    void mercurialChildRunsInPlainMode();
     void mercurialRunsChgBesideHg_data();
     void mercurialRunsChgBesideHg();
     void missingVariableFallsBackToFixedLocations();
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void acceptedAndRejectedStatuses();
     void largeStandardErrorDoesNotBlock();
     void workingDirectory();
+    void staleTemporaryFolderStartsNothing();
     void realTools();
 
 private:
@@ -98,14 +100,19 @@ void SynchronousRunnersTest::gitChildEnvironmentAndArguments() {
     QCOMPARE(output.status, 0);
 }
 
-void SynchronousRunnersTest::mercurialChildInheritsEnvironment() {
+void SynchronousRunnersTest::mercurialChildRunsInPlainMode() {
     qputenv("HG", writeScript(scripts, QStringLiteral("fake-hg"), reportScript).toUtf8());
     qputenv("GIT_TERMINAL_PROMPT", "7");
+    qunsetenv("HGPLAIN");
+    qputenv("HGPLAINEXCEPT", "alias");
     const CommandOutput output = MercurialBackend::run({QStringLiteral("log")});
     qunsetenv("GIT_TERMINAL_PROMPT");
+    qunsetenv("HGPLAINEXCEPT");
+    qputenv("HGPLAIN", "1");
     const QString text = QString::fromUtf8(output.stdout);
     QVERIFY2(text.contains(QStringLiteral("args=--noninteractive --color never log\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("prompt=7 lc=C editor= autoedit= literal=")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("plain=1 except=unset")), qPrintable(text));
 }
 
 void SynchronousRunnersTest::mercurialRunsChgBesideHg_data() {
@@ -214,6 +221,30 @@ void SynchronousRunnersTest::workingDirectory() {
                 .contains(QStringLiteral("pwd=") + canonical));
     QVERIFY(QString::fromUtf8(GitBackend::run({}).stdout)
                 .contains(QStringLiteral("pwd=") + QDir::current().canonicalPath()));
+}
+
+// TMPDIR naming a folder that does not exist leaves Qt's temporary path empty: no file may then land in
+// the current folder.
+void SynchronousRunnersTest::staleTemporaryFolderStartsNothing() {
+    const QTemporaryDir current;
+    const QString started = current.filePath(QStringLiteral("started"));
+    qputenv("GIT",
+            writeScript(scripts, QStringLiteral("touch-git"), "touch '" + started.toUtf8() + "'").toUtf8());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(current.path());
+    qputenv("TMPDIR", current.filePath(QStringLiteral("missing")).toUtf8());
+    QString description;
+    try {
+        GitBackend::run({QStringLiteral("status")});
+    } catch (const GitFailure& failure) {
+        description = failure.description();
+    }
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    QDir::setCurrent(previous);
+    QCOMPARE(description,
+             GitFailure::malformedOutput(QStringLiteral("could not create a temporary error stream"))
+                 .description());
+    QCOMPARE(QDir(current.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void SynchronousRunnersTest::realTools() {

@@ -90,15 +90,26 @@ private Q_SLOTS:
         QCOMPARE(snapshot.files, (QList<WorkingFile>{{u"a.txt"_s, FileState::modified}}));
     }
 
-    void untrackedFileNeedsNoTool_data() { kinds(); }
+    // A name that begins with ":" is a file in the working copy like any other, never a resource path.
+    void untrackedFileNeedsNoTool_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<QString>("name");
+        for (const auto& [tool, kind] :
+             {std::pair{"git", RepositoryKind::git}, std::pair{"mercurial", RepositoryKind::mercurial}}) {
+            QTest::addRow("%s plain", tool) << kind << u"new.txt"_s;
+            QTest::addRow("%s colon", tool) << kind << u":(top)new.txt"_s;
+        }
+    }
 
     void untrackedFileNeedsNoTool() {
         QFETCH(RepositoryKind, kind);
+        QFETCH(QString, name);
         ScratchRepository repository(kind);
-        repository.write(u"new.txt"_s, "a\n");
+        repository.write(name, "a\n");
         const NoTool noTool(kind);
-        QCOMPARE(awaitDiff(kind, {u"new.txt"_s, FileState::untracked}, repository.path()),
-                 u"diff --git a/new.txt b/new.txt\nnew file\n--- /dev/null\n+++ b/new.txt\n+a\n+"_s);
+        QCOMPARE(awaitDiff(kind, {name, FileState::untracked}, repository.path()),
+                 u"diff --git a/"_s + name + u" b/"_s + name + u"\nnew file\n--- /dev/null\n+++ b/"_s + name +
+                     u"\n+a\n+"_s);
     }
 
     void missingToolFails_data() { kinds(); }

@@ -168,6 +168,13 @@ private Q_SLOTS:
                 "/$1\nshift\n{ printf 'cwd=%s\\n' \"$PWD\"; for a; do printf 'arg=%s\\n' \"$a\"; done; } "
                 "> \"$log.part\" && mv \"$log.part\" \"$log\"\n",
             true);
+        // Writes to its standard streams only after whoever launched it has had time to exit.
+        writeFile(path(QStringLiteral("bin/noisy")),
+                  "#!/bin/sh\nsleep 1\necho warning >&2\necho output\nexec " + recorder().toUtf8() +
+                      " noisy\n",
+                  true);
+        writeEntry(QStringLiteral("com.example.Noisy.desktop"),
+                   path(QStringLiteral("bin/noisy")) + QStringLiteral(" %F"));
         writeEntry(QStringLiteral("code.desktop"), recorder() + QStringLiteral(" code %F"));
         writeEntry(QStringLiteral("sublime_text.desktop"), recorder() + QStringLiteral(" sublime %F"));
         writeEntry(QStringLiteral("com.mitchellh.ghostty.desktop"), recorder() + QStringLiteral(" ghostty"));
@@ -337,6 +344,23 @@ private Q_SLOTS:
             QStringList{QStringLiteral("-a"), recorder(), QStringLiteral("program")} + arguments, work);
         QCOMPARE(process->exitCode(), 0);
         QTRY_COMPARE(recorded(QStringLiteral("program")), record(work, arguments));
+    }
+
+    // What the helper launches outlives it: writing to its standard streams once the helper has gone (and
+    // the application has let go of the helper's standard error) must not kill it.
+    void openHelperLaunchesOutliveIt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("desktop entry") << QStringList{
+            QStringLiteral("-b"), QStringLiteral("com.example.Noisy"), path(QStringLiteral("work"))};
+        QTest::newRow("program") << QStringList{QStringLiteral("-a"), path(QStringLiteral("bin/noisy"))};
+    }
+
+    void openHelperLaunchesOutliveIt() {
+        QFETCH(QStringList, arguments);
+        QProcess* process = runOpen(arguments);
+        QCOMPARE(process->exitCode(), 0);
+        process->close();
+        QTRY_VERIFY(!recorded(QStringLiteral("noisy")).isEmpty());
     }
 
     void openHelperFailures_data() {

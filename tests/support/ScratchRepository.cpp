@@ -46,6 +46,13 @@ void sealEnvironment() {
     writeText(home + QStringLiteral("/.hgrc"),
               "[ui]\nusername = Test User <test@example.com>\n" + chgServerConfig);
     sealChgServers(home);
+    // Whatever Git or Mercurial state the caller runs in stays outside: git sets GIT_INDEX_FILE for its
+    // hooks, and with it the test repositories' files would be staged into the caller's index.
+    for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
+        if (name == QLatin1String("GIT") || name.startsWith(QLatin1String("GIT_")) ||
+            name.startsWith(QLatin1String("HG")))
+            qunsetenv(name.toLocal8Bit().constData());
+    }
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
@@ -56,8 +63,7 @@ void sealEnvironment() {
     qputenv("GIT_AUTHOR_DATE", "2026-01-02T03:04:05Z");
     qputenv("GIT_COMMITTER_DATE", "2026-01-02T03:04:05Z");
     qputenv("TZ", "UTC");
-    qunsetenv("GIT_DIR");
-    qunsetenv("GIT_WORK_TREE");
+    qputenv("LC_ALL", "C");
     restoreToolVariables();
     QStandardPaths::setTestModeEnabled(true);
 }
@@ -119,7 +125,8 @@ QString ScratchRepository::path() const {
 }
 
 QString ScratchRepository::filePath(const QString& relative) const {
-    return QDir(path()).filePath(relative);
+    // Appended, never through QDir::filePath, which takes a name beginning with ":" for a resource path.
+    return path() + QLatin1Char('/') + relative;
 }
 
 void ScratchRepository::write(const QString& relative, const QByteArray& content) const {

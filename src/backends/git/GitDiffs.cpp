@@ -101,7 +101,11 @@ QList<WorkingFile> parseChangesetFiles(const QByteArray& output) {
 QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, const QString& repositoryPath) {
     const QString revision =
         file.state == FileState::removed ? changeset.node + QLatin1Char('^') : changeset.node;
-    return run({QStringLiteral("show"), revision + QLatin1Char(':') + file.path}, repositoryPath).stdout;
+    // The "--" ends the arguments: without it git first tries "<node>:<path>" as a file name, which fails
+    // with "File name too long" once the node, colon and the path's first part pass 255 bytes.
+    return run({QStringLiteral("show"), revision + QLatin1Char(':') + file.path, QStringLiteral("--")},
+               repositoryPath)
+        .stdout;
 }
 
 QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,

@@ -23,7 +23,7 @@ std::optional<Invocation> invocation() {
     const std::optional<QString> hg = executablePath();
     if (!hg)
         return std::nullopt;
-    Invocation chosen{*hg, QProcessEnvironment::systemEnvironment()};
+    Invocation chosen{*hg, childEnvironment()};
     const QString chg = QFileInfo(*hg).dir().filePath(QStringLiteral("chg"));
     const QFileInfo chgInfo(chg);
     if (chg != *hg && chgInfo.isFile() && chgInfo.isExecutable()) {
@@ -35,6 +35,16 @@ std::optional<Invocation> invocation() {
 
 QStringList fixedArguments() {
     return {QStringLiteral("--noninteractive"), QStringLiteral("--color"), QStringLiteral("never")};
+}
+
+QProcessEnvironment childEnvironment() {
+    // Mercurial's own switch for programs that read its output: a user's [defaults] (status = -q hides
+    // untracked files), [alias] (log = log -l 1), localisation and other output settings are turned off,
+    // while the user's identity and extensions stay. An inherited HGPLAINEXCEPT would let some back in.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HGPLAIN"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("HGPLAINEXCEPT"));
+    return environment;
 }
 
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,

@@ -317,6 +317,17 @@ void DiffRowsView::keyPressEvent(QKeyEvent* event) {
         selectAll();
         return;
     }
+    // Rows are not edited: Home and End go to the first and last row, with or without Ctrl, as in a
+    // browser or a document viewer.
+    if (event->matches(QKeySequence::MoveToStartOfLine) ||
+        event->matches(QKeySequence::MoveToStartOfDocument)) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+    }
+    if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfDocument)) {
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
 }
 

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tandril {
 namespace {
@@ -22,6 +25,21 @@ QIcon styleIcon(AlertRequest::Style style) {
         break;
     }
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+}
+
+// A label wraps at spaces and also after "/" and "-", so a narrow alert broke a path such as
+// "docs/green.png" inside a name. Each text is at least as wide as its longest run without spaces, within
+// bounds that keep the alert on a screen.
+constexpr int minimumTextWidth = 320;
+constexpr int maximumTextWidth = 640;
+
+void keepWordsWhole(QLabel* label) {
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& word : label->text().split(spaces, Qt::SkipEmptyParts))
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    label->setMinimumWidth(std::clamp(widest, minimumTextWidth, maximumTextWidth));
 }
 
 } // namespace
@@ -41,6 +59,7 @@ AlertDialog::AlertDialog(const AlertRequest& request, QWidget* parent)
     message->setFont(bold);
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
+    keepWordsWhole(message);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(message);
@@ -48,6 +67,7 @@ AlertDialog::AlertDialog(const AlertRequest& request, QWidget* parent)
         auto* informative = new QLabel(request.informativeText, this);
         informative->setWordWrap(true);
         informative->setTextFormat(Qt::PlainText);
+        keepWordsWhole(informative);
         texts->addWidget(informative);
     }
     switch (request.accessory) {

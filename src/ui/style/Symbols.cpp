@@ -23,19 +23,13 @@ const QHash<QString, QString>& themeNames() {
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("bookmark.fill"), QStringLiteral("user-bookmarks-symbolic")},
         // ---- End of the title bar's and the History tab's symbols.
+        // ---- The settings window's symbols.
+        {QStringLiteral("puzzlepiece.extension"), QStringLiteral("application-x-addon-symbolic")},
+        {QStringLiteral("paintbrush"), QStringLiteral("applications-graphics-symbolic")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning-symbolic")},
+        // ---- End of the settings window's symbols.
     };
     return names;
-}
-
-// A bare session (offscreen, Xvfb, a window manager without settings) names no theme; the symbolic
-// icons then come from Adwaita when it is installed.
-void ensureFallbackTheme() {
-    static const bool done = [] {
-        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-        return true;
-    }();
-    Q_UNUSED(done);
 }
 
 // Stand-ins drawn on a 16 × 16 grid.
@@ -119,6 +113,32 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         painter.drawPolyline(QPolygonF({QPointF(5, 7.5), QPointF(8, 4.5), QPointF(11, 7.5)}));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // ---- End of the title bar's and the History tab's stand-ins.
+        // ---- The settings window's stand-ins.
+    } else if (symbol == QLatin1String("puzzlepiece.extension")) {
+        // A piece with a knob on its top and on its right side, outlined as one shape.
+        QPainterPath piece;
+        piece.addRect(QRectF(2.5, 5.5, 8.5, 8.5));
+        QPainterPath knobs;
+        knobs.addEllipse(QRectF(4.75, 2.5, 4, 4));
+        knobs.addEllipse(QRectF(10, 7.75, 4, 4));
+        painter.drawPath(piece.united(knobs));
+    } else if (symbol == QLatin1String("paintbrush")) {
+        painter.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(QPointF(13.5, 2.5), QPointF(8.5, 8.5));
+        QPainterPath tip;
+        tip.moveTo(7.5, 8.5);
+        tip.cubicTo(4.5, 8.5, 5, 12.5, 2, 14);
+        tip.cubicTo(6, 14.5, 9, 12.5, 8.5, 9.5);
+        tip.closeSubpath();
+        painter.setPen(pen);
+        painter.setBrush(Qt::black);
+        painter.drawPath(tip);
+    } else if (symbol == QLatin1String("exclamationmark.triangle")) {
+        outline({QPointF(8, 1.5), QPointF(14.8, 14), QPointF(1.2, 14)});
+        painter.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(8, 6), QPointF(8, 9.5));
+        painter.drawPoint(QPointF(8, 11.9));
+        // ---- End of the settings window's stand-ins.
         // ---- The icon well's symbol, always drawn: the themes' picture icons carry no plus badge.
     } else if (symbol == QLatin1String("photo.badge.plus")) {
         painter.drawRoundedRect(QRectF(1.5, 3.5, 10, 8.5), 1.5, 1.5);
@@ -136,12 +156,23 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
 
 } // namespace
 
+// A bare session (offscreen, Xvfb, a window manager without settings) names no theme; the symbolic
+// icons then come from Adwaita when it is installed.
+void prepareIconTheme() {
+    static const bool done = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
 QString themeIconName(const QString& symbol) {
     return themeNames().value(symbol);
 }
 
 QPixmap pixmap(const QString& symbol, int size, const QColor& tint, qreal devicePixelRatio) {
-    ensureFallbackTheme();
+    prepareIconTheme();
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

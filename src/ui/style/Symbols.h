@@ -7,6 +7,11 @@
 
 namespace tandril::Symbols {
 
+// Names Adwaita as the fallback icon theme where the session names none (or only hicolor). Qt fixes a
+// theme's fallback when it first reads that theme, so this must come before anything looks up an icon:
+// called later, it was ignored or not depending on which lookup of the launch happened first.
+void prepareIconTheme();
+
 // The freedesktop theme icon that stands for a symbol name; empty for a name without one.
 QString themeIconName(const QString& symbol);
 

@@ -23,10 +23,32 @@ QFont system(qreal size, QFont::Weight weight) {
     return sized(QApplication::font(), size, weight);
 }
 
-QFont monospaced(qreal size, QFont::Weight weight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+QFont fixedPitch(const QFont& preferred) {
+    if (QFontInfo(preferred).fixedPitch())
+        return preferred;
+    QFont font = preferred;
+    font.setFamilies({QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString& family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            font.setFamilies({family});
+            return font;
+        }
+    }
+    return preferred;
+}
+
+QFont monospaced(qreal size, QFont::Weight weight) {
+    // Some platform themes (qt6ct without a font of its own) report a proportional font as the fixed one,
+    // and diff columns stop lining up. Matching a family is slow, so it is chosen once.
+    static const QFont font = [] {
+        QFont chosen = fixedPitch(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        chosen.setStyleHint(QFont::Monospace);
+        chosen.setFixedPitch(true);
+        return chosen;
+    }();
     return sized(font, size, weight);
 }
 

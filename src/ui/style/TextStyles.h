@@ -7,6 +7,8 @@ namespace tandril::TextStyles {
 // Sizes are in device-independent pixels, the unit every length of the views is given in.
 QFont system(qreal size, QFont::Weight weight = QFont::Normal);
 QFont monospaced(qreal size, QFont::Weight weight = QFont::Normal);
+// The preferred font when it really has fixed pitch, else one of a fixed-pitch family the system has.
+QFont fixedPitch(const QFont& preferred);
 
 // The named text styles, scaled from the desktop's own body font.
 QFont body(QFont::Weight weight = QFont::Normal);

@@ -67,7 +67,9 @@ std::optional<QDateTime> activityDate(const Bookmark& bookmark, const QList<Chan
 }
 
 QDateTime recentCutoff(const QDateTime& now) {
-    const QDateTime cutoff = now.toLocalTime().addDays(-7);
+    // Seven days back on the local calendar, then held in UTC like the entries' dates: a local-time
+    // value would be converted again (mktime, tzset) at every comparison with an entry when TZ is unset.
+    const QDateTime cutoff = now.toLocalTime().addDays(-7).toUTC();
     return cutoff.isValid() ? cutoff : distantPast();
 }
 

@@ -120,8 +120,15 @@ QWidget* RepositoryWorkspace::currentTab() const {
 }
 
 void RepositoryWorkspace::followTab() {
+    QWidget* shown = model.tab() == WorkspaceTab::changes ? static_cast<QWidget*>(changes) : history;
+    // Only the shown tab sets how narrow the workspace can be: the history's wider minimum would otherwise
+    // squeeze the sidebar while the Changes tab shows, and its file column would never give way.
+    for (QWidget* tab : {static_cast<QWidget*>(changes), static_cast<QWidget*>(history)}) {
+        tab->setSizePolicy(tab == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                           QSizePolicy::Preferred);
+    }
     // Showing the new tab runs its own on-appear step.
-    tabs->setCurrentWidget(model.tab() == WorkspaceTab::changes ? static_cast<QWidget*>(changes) : history);
+    tabs->setCurrentWidget(shown);
 }
 
 } // namespace tandril

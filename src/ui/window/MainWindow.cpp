@@ -3,13 +3,20 @@
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/window/MenuCommands.h"
 
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 
 namespace tandril {
 
 MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::WorkspaceFactory workspace,
                        QWidget* parent)
-    : QMainWindow(parent) {
+    : QMainWindow(parent)
+    , defaults(defaults) {
     setWindowTitle(RepositorySidebar::navigationTitle());
     setUnifiedTitleAndToolBarOnMac(true);
     const auto showToolbar = [this](QToolBar* toolbar) {
@@ -26,6 +33,31 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
     connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
     connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);
+    // After the menu bar, which the minimum size includes.
+    restoreSavedGeometry();
+    // Quitting does not close the window first, so the geometry is kept then too.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveCurrentGeometry);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveCurrentGeometry();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::restoreSavedGeometry() {
+    if (const std::optional<QByteArray> saved = defaults.data(geometryKey); saved && restoreGeometry(*saved))
+        return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = minimumSizeHint();
+    if (!screen) {
+        resize(size);
+        return;
+    }
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, screen->availableGeometry()));
+}
+
+void MainWindow::saveCurrentGeometry() {
+    defaults.setData(geometryKey, saveGeometry());
 }
 
 } // namespace tandril

@@ -9,6 +9,8 @@ AlertRequest request(const PresentedError& error) {
     alert.messageText = error.title;
     alert.informativeText = error.message;
     alert.buttons = {QStringLiteral("OK")};
+    // A failure: Linux desktops show errors with the warning icon, never the information one.
+    alert.style = AlertRequest::Style::warning;
     return alert;
 }
 

@@ -198,6 +198,17 @@ private Q_SLOTS:
                  qPrintable(diff));
     }
 
+    void fileContentsOfALongFileName() {
+        // Git allows a 250-byte name; the node, the colon and the name together pass the system's 255.
+        ScratchRepository repository(RepositoryKind::git);
+        const QString name = QString(246, u'n') + u".png"_s;
+        repository.write(name, "image bytes");
+        Changeset changeset;
+        changeset.node = repository.commitAll(u"long name"_s);
+        QCOMPARE(GitBackend::fileContents({name, FileState::added}, changeset, repository.path()),
+                 "image bytes");
+    }
+
     void compareDiff() {
         ScratchRepository repository(RepositoryKind::git);
         repository.write(u"f.txt"_s, "base\n");

@@ -116,7 +116,8 @@ private Q_SLOTS:
         repository.hg({"commit", "-A", "-q", "-m", "First"});
         repository.hg({"bookmark", "feature"});
         const QString node = nodeOf(repository, "0");
-        test::aliasShell(repository, QStringLiteral("log"), "exit 3");
+        const test::MercurialAliases aliases(repository);
+        aliases.shell(QStringLiteral("log"), "exit 3");
 
         QCOMPARE(MercurialBackend::bookmarkDates(repository.path()), Dates{});
         const QList<Bookmark> bookmarks = MercurialBackend::loadBookmarks(repository.path());
@@ -125,9 +126,10 @@ private Q_SLOTS:
 
     void noBookmarkOutputRunsNoDateLookup() {
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasOutput(repository, QStringLiteral("bookmarks"), QByteArray());
+        const test::MercurialAliases aliases(repository);
+        aliases.output(QStringLiteral("bookmarks"), QByteArray());
         const QString marker = repository.filePath(QStringLiteral(".hg/dates-looked-up"));
-        test::aliasShell(repository, QStringLiteral("log"), "touch '" + marker.toUtf8() + "'");
+        aliases.shell(QStringLiteral("log"), "touch '" + marker.toUtf8() + "'");
 
         QCOMPARE(MercurialBackend::loadBookmarks(repository.path()), QList<Bookmark>());
         QVERIFY(!QFile::exists(marker));
@@ -152,7 +154,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, output);
         QFETCH(QString, failure);
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasOutput(repository, QStringLiteral("bookmarks"), output);
+        const test::MercurialAliases aliases(repository);
+        aliases.output(QStringLiteral("bookmarks"), output);
         try {
             MercurialBackend::loadBookmarks(repository.path());
             QFAIL("no failure was thrown");
@@ -163,7 +166,8 @@ private Q_SLOTS:
 
     void rejectedExitStatusFails() {
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasShell(repository, QStringLiteral("bookmarks"), "echo broken >&2; exit 2");
+        const test::MercurialAliases aliases(repository);
+        aliases.shell(QStringLiteral("bookmarks"), "echo broken >&2; exit 2");
         try {
             MercurialBackend::loadBookmarks(repository.path());
             QFAIL("no failure was thrown");

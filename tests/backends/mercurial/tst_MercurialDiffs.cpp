@@ -49,7 +49,8 @@ private Q_SLOTS:
         ScratchRepository repository(RepositoryKind::mercurial);
         repository.write(u"f.txt"_s, "x\n");
         repository.commitAll(u"first"_s);
-        test::aliasShell(repository, u"diff"_s, "echo broken >&2; exit 3");
+        const test::MercurialAliases aliases(repository);
+        aliases.shell(u"diff"_s, "echo broken >&2; exit 3");
         try {
             awaitDiff({u"f.txt"_s, FileState::modified}, repository.path());
             QFAIL("no failure");

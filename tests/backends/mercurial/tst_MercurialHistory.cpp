@@ -143,7 +143,8 @@ private Q_SLOTS:
         QFETCH(QStringList, nodes);
         QFETCH(QString, failure);
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasOutput(repository, QStringLiteral("log"), output);
+        const test::MercurialAliases aliases(repository);
+        aliases.output(QStringLiteral("log"), output);
         try {
             QStringList loaded;
             for (const Changeset& changeset : MercurialBackend::loadHistory(repository.path(), 250))

@@ -3,8 +3,11 @@
 #include "support/ScratchRepository.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace tandril;
 using tandril::test::ScratchRepository;
@@ -31,6 +34,31 @@ void leaveMergeConflict(const ScratchRepository& repository) {
         // hg merge exits 1 when it leaves files unresolved, which is what this fixture wants.
     }
 }
+
+// A user's own hgrc settings and an environment without plain mode, while a value lives.
+class UserSetup {
+public:
+    explicit UserSetup(const QByteArray& settings) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            sealed = file.readAll();
+        file.close();
+        if (!file.open(QIODevice::Append))
+            throw std::runtime_error("cannot write the user hgrc");
+        file.write("\n" + settings);
+        qunsetenv("HGPLAIN");
+    }
+    ~UserSetup() {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(sealed);
+        qputenv("HGPLAIN", "1");
+    }
+
+private:
+    const QString path = test::sealedHome() + QStringLiteral("/.hgrc");
+    QByteArray sealed;
+};
 
 template <typename Call>
 QString failureOf(Call call) {
@@ -163,7 +191,8 @@ private Q_SLOTS:
 
     void firstFailureEndsSnapshot() {
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasShell(repository, QStringLiteral("branch"), "echo no branch >&2; exit 1");
+        const test::MercurialAliases aliases(repository);
+        aliases.shell(QStringLiteral("branch"), "echo no branch >&2; exit 1");
         QCOMPARE(failureOf([&] { MercurialBackend::loadSnapshot(repository.path()); }),
                  QStringLiteral("hg branch exited with status 1.\n\nno branch"));
     }
@@ -200,13 +229,37 @@ private Q_SLOTS:
         QFETCH(QByteArray, printed);
         QFETCH(QString, root);
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasOutput(repository, QStringLiteral("root"), printed);
+        const test::MercurialAliases aliases(repository);
+        aliases.output(QStringLiteral("root"), printed);
         QCOMPARE(MercurialBackend::repositoryRoot(repository.path()), root);
+    }
+
+    // A user's [defaults] and [alias] change what hg prints; the backend reads the same listings
+    // whatever they say, also when the application was started without HGPLAIN.
+    void userDefaultsAndAliasesAreIgnored() {
+        ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("first"));
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        repository.commitAll(QStringLiteral("second"));
+        repository.write(QStringLiteral("a.txt"), "three\n");
+        repository.write(QStringLiteral("new.txt"), "new\n");
+
+        const UserSetup setup("[defaults]\nstatus = -q\ndiff = --stat\n[alias]\nlog = log -r .\n");
+        QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).files,
+                 (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::modified},
+                                     {QStringLiteral("new.txt"), FileState::untracked}}));
+        QCOMPARE(MercurialBackend::loadHistory(repository.path(), 250).size(), 2);
+        const QString diff = MercurialBackend::workingFileDiff({QStringLiteral("a.txt"), FileState::modified},
+                                                               repository.path())
+                                 .result();
+        QVERIFY2(diff.contains(QStringLiteral("\n-two\n+three\n")), qPrintable(diff));
     }
 
     void emptyRootIsNoRepository() {
         ScratchRepository repository(RepositoryKind::mercurial);
-        test::aliasOutput(repository, QStringLiteral("root"), " \n");
+        const test::MercurialAliases aliases(repository);
+        aliases.output(QStringLiteral("root"), " \n");
         QCOMPARE(failureOf([&] { MercurialBackend::repositoryRoot(repository.path()); }),
                  repository.path() + QStringLiteral(" is not a Mercurial repository."));
     }

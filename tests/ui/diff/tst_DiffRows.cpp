@@ -22,6 +22,8 @@ private Q_SLOTS:
     void visibleRows();
     void tabsExpandAndMapBack();
     void scrolledViewportPaintsOnlyRowsInSight();
+    void homeAndEndGoToFirstAndLastRow_data();
+    void homeAndEndGoToFirstAndLastRow();
     void unifiedScrollsSidewaysForLongLines();
     void splitScrollsOnlyWhenNarrow();
     void rowsAreColouredByKind();
@@ -130,6 +132,28 @@ void DiffRowsTest::scrolledViewportPaintsOnlyRowsInSight() {
     const int visible = view.viewport()->height();
     QCOMPARE(view.paintedRows().first, qint64(1000));
     QCOMPARE(view.paintedRows().second, qint64((21 * 1000 + 5 + visible + 20) / 21));
+}
+
+void DiffRowsTest::homeAndEndGoToFirstAndLastRow_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("plain") << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("ctrl") << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+void DiffRowsTest::homeAndEndGoToFirstAndLastRow() {
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    const PresentedDiffDocument document = longDocument(500);
+    UnifiedDiff view;
+    view.resize(600, 420);
+    view.setLines(document.unifiedLines);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QTest::keyClick(&view, Qt::Key_End, modifiers);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(&view, Qt::Key_Home, modifiers);
+    QCOMPARE(bar->value(), 0);
 }
 
 void DiffRowsTest::unifiedScrollsSidewaysForLongLines() {

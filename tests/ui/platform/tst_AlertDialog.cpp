@@ -1,6 +1,7 @@
 #include "ui/platform/AlertDialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void textFieldAnswer();
     void popUpAnswer();
     void closedWithoutButton();
+    void wordsAreNotBroken_data();
+    void wordsAreNotBroken();
 };
 
 namespace {
@@ -84,6 +87,40 @@ void AlertDialogTest::closedWithoutButton() {
     AlertDialog dialog(request);
     dialog.reject();
     QCOMPARE(dialog.response().button, std::nullopt);
+}
+
+void AlertDialogTest::wordsAreNotBroken_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("path in the message")
+        << QStringLiteral("Discard changes to “docs/illustrations/green-and-blue-variant.png”?")
+        << QStringLiteral("This cannot be undone.")
+        << QStringLiteral("“docs/illustrations/green-and-blue-variant.png”?");
+    QTest::newRow("path in the informative text")
+        << QStringLiteral("Discard Changes?")
+        << QStringLiteral(
+               "The file docs/illustrations/green-and-blue-variant.png goes back to its last commit.")
+        << QStringLiteral("docs/illustrations/green-and-blue-variant.png");
+}
+
+// A label wraps after "/" and "-" as well as at spaces: a path must still stand on one line.
+void AlertDialogTest::wordsAreNotBroken() {
+    QFETCH(QString, message);
+    QFETCH(QString, informative);
+    QFETCH(QString, word);
+    AlertRequest request;
+    request.messageText = message;
+    request.informativeText = informative;
+    request.buttons = {QStringLiteral("Discard"), QStringLiteral("Cancel")};
+    AlertDialog dialog(request);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    const auto holder = std::find_if(labels.begin(), labels.end(),
+                                     [&](const QLabel* label) { return label->text().contains(word); });
+    QVERIFY(holder != labels.end());
+    QVERIFY((*holder)->contentsRect().width() >= QFontMetrics((*holder)->font()).horizontalAdvance(word));
 }
 
 QTEST_MAIN(AlertDialogTest)

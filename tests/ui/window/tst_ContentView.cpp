@@ -1,4 +1,5 @@
 #include "ui/SidebarFixture.h"
+#include "ui/changes/ChangesView.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/sheets/AboutTandrilView.h"
 #include "ui/sheets/CloneRepositorySheet.h"
@@ -16,7 +17,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 
@@ -64,6 +67,8 @@ private Q_SLOTS:
     void cloneSheetShowsTheErrorsMeantForTheWindow();
     void activationRefreshesWhenIdleOnly();
     void windowSizes();
+    void minimumWidthNarrowsTheFileColumnFirst();
+    void geometryComesBackAtTheNextLaunch();
 };
 
 void ContentViewTest::welcomeButtons() {
@@ -134,6 +139,16 @@ void ContentViewTest::alertRule() {
     QVERIFY(content.shownAlert());
     QTRY_VERIFY(content.shownAlert()->isVisible());
     QCOMPARE(content.presentedErrorBinding(), first);
+    // A failure shows the warning icon, as errors are shown on a Linux desktop.
+    const QImage warning =
+        content.style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48).toImage();
+    const auto shownIcon = [&] {
+        for (const QLabel* label : content.shownAlert()->findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                return label->pixmap().toImage();
+        return QImage();
+    };
+    QCOMPARE(shownIcon(), warning);
 
     // While the clone sheet is open, only the sheet shows the error; the model keeps it.
     model->setShowCloneSheet(true);
@@ -327,6 +342,47 @@ void ContentViewTest::windowSizes() {
     QTRY_COMPARE(sidebar->width(), 300);
     // The selected repository's toolbar stands in the window.
     QCOMPARE(window.findChildren<QToolBar*>().size(), 1);
+}
+
+// At the window's minimum width the sidebar keeps its starting width: the changed-files column gives way.
+void ContentViewTest::minimumWidthNarrowsTheFileColumnFirst() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    model->setSelectedRepository(fixture.repository(u'A'));
+    MainWindow window(*model, fixture.scripted.defaults());
+    window.resize(MainWindow::minimumContentSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.content()->findChild<ChangesView*>());
+    const QSplitter* changes = window.content()->findChild<ChangesView*>()->splitter();
+    QTRY_COMPARE(window.content()->width(), MainWindow::minimumContentSize.width());
+    QCOMPARE(window.content()->sidebar()->width(), 220);
+    QVERIFY(changes->sizes().first() < 320);
+}
+
+void ContentViewTest::geometryComesBackAtTheNextLaunch() {
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    UserDefaults& defaults = fixture.scripted.defaults();
+    QRect placed;
+    {
+        // The first launch: the minimum size, centred on the screen.
+        MainWindow first(*model, defaults, labelWorkspace());
+        QCOMPARE(first.size(), first.minimumSizeHint());
+        const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY((first.geometry().center() - centre).manhattanLength() <= 1);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.setGeometry(QRect(QPoint(40, 30), first.minimumSizeHint() + QSize(210, 120)));
+        QTRY_COMPARE(first.size(), first.minimumSizeHint() + QSize(210, 120));
+        placed = first.geometry();
+        first.close();
+    }
+    QVERIFY(defaults.data(MainWindow::geometryKey));
+    MainWindow next(*model, defaults, labelWorkspace());
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.geometry(), placed);
 }
 
 QTEST_MAIN(ContentViewTest)
