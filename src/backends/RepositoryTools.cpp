@@ -1,7 +1,7 @@
 #include "backends/RepositoryTools.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
+#include "backends/RepositoryBackend.h"
+#include "backends/mercurial/MercurialDiffs.h"
 #include "model/Failures.h"
 #include "model/Text.h"
 
@@ -16,13 +16,11 @@ namespace {
 
 CommandOutput runTool(RepositoryKind kind, const QStringList& arguments,
                       const std::optional<QString>& directory) {
-    return kind == RepositoryKind::git ? GitBackend::run(arguments, directory)
-                                       : MercurialBackend::run(arguments, directory);
+    return RepositoryBackend::of(kind).run(arguments, directory);
 }
 
 QString rootOf(RepositoryKind kind, const QString& path) {
-    return kind == RepositoryKind::git ? GitBackend::repositoryRoot(path)
-                                       : MercurialBackend::repositoryRoot(path);
+    return RepositoryBackend::of(kind).repositoryRoot(path);
 }
 
 bool isLineBreak(QChar character) {
@@ -142,14 +140,25 @@ Repository createRepository(RepositoryKind kind, const QString& path) {
     return {rootOf(kind, path), kind};
 }
 
+QString filePath(const QString& repositoryPath, const QString& relativePath) {
+    if (repositoryPath.endsWith(QLatin1Char('/')))
+        return repositoryPath + relativePath;
+    return repositoryPath + QLatin1Char('/') + relativePath;
+}
+
+QString commitMessage(const QString& summary, const QString& description) {
+    const QString trimmedDescription = description.trimmed();
+    if (trimmedDescription.isEmpty())
+        return summary.trimmed();
+    return summary.trimmed() + QStringLiteral("\n\n") + trimmedDescription;
+}
+
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
     if (paths.isEmpty())
         return;
-    QStringList arguments{QStringLiteral("add"), QStringLiteral("--")};
     // hg reads an operand such as "glob:*.txt" as a pattern; git's pathspecs are literal already.
-    for (const QString& path : paths)
-        arguments << (kind == RepositoryKind::git ? path : MercurialBackend::pathOperand(path));
-    runTool(kind, arguments, repositoryPath);
+    const QStringList operands = kind == RepositoryKind::git ? paths : MercurialBackend::pathOperands(paths);
+    runTool(kind, QStringList{QStringLiteral("add"), QStringLiteral("--")} + operands, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind) {

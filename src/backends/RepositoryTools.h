@@ -20,6 +20,14 @@ Repository detectRepository(const QString& path);
 // reports.
 Repository createRepository(RepositoryKind kind, const QString& path);
 
+// A file of the repository: the relative path appended to the root as it stands, never resolved, so that
+// an absolute path or one that begins with ":" still names a file inside the repository.
+QString filePath(const QString& repositoryPath, const QString& relativePath);
+
+// The message both tools commit with: the trimmed summary, then an empty line and the trimmed description
+// when there is one.
+QString commitMessage(const QString& summary, const QString& description);
+
 // Puts the files under version control with the kind's tool; an empty list runs nothing.
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind);
 

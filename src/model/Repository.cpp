@@ -39,6 +39,23 @@ std::optional<QString> firstActiveBookmark(const QList<Bookmark>& bookmarks) {
     return std::nullopt;
 }
 
+QStringList pathsOf(const QList<WorkingFile>& files) {
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const WorkingFile& file : files)
+        paths.append(file.path);
+    return paths;
+}
+
+QStringList pathsOf(const QList<WorkingFile>& files, FileState state) {
+    QStringList paths;
+    for (const WorkingFile& file : files) {
+        if (file.state == state)
+            paths.append(file.path);
+    }
+    return paths;
+}
+
 void sortWorkingFiles(QList<WorkingFile>& files) {
     finderSort(files, [](const WorkingFile& file) { return QStringView(file.path); });
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -131,6 +132,10 @@ struct EnumerationCases<DiffLayout> {
         {DiffLayout::split, "Split"},
     }};
 };
+
+// The files' paths, in list order; with a state, only the paths of files in that state.
+QStringList pathsOf(const QList<WorkingFile>& files);
+QStringList pathsOf(const QList<WorkingFile>& files, FileState state);
 
 // Working-file order: ascending by path in Finder's order; stable.
 void sortWorkingFiles(QList<WorkingFile>& files);

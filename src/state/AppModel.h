@@ -27,13 +27,17 @@
 
 namespace tandril {
 
+class RepositoryBackend;
+
 // The application's one state object. It lives on the main thread; the views read its properties,
 // follow their change signals and call its members. Every assignment to a published property emits that
 // property's signal and then changed(), even when the value is the same.
 //
 // Members are grouped by concern, one source file each: AppModel.cpp (properties, persistence),
 // AppModelOperations.cpp (the operation runner), AppModelRefresh.cpp, AppModelDiffs.cpp,
-// AppModelHistory.cpp, AppModelEditors.cpp and AppModelTerminals.cpp.
+// AppModelHistory.cpp, AppModelIcons.cpp, AppModelSidebar.cpp, AppModelRepositories.cpp,
+// AppModelCommit.cpp, AppModelDialogs.cpp, AppModelBranches.cpp, AppModelStartup.cpp,
+// AppModelEditors.cpp and AppModelTerminals.cpp.
 class AppModel final : public QObject {
     Q_OBJECT
 
@@ -189,9 +193,6 @@ public:
     static constexpr QLatin1String commitUsernameKey{"commitUsername.v1"};
 
     QMap<QString, QString> repositoryIconFiles;
-    std::shared_ptr<TaskHandle> workingDiffTask;
-    std::shared_ptr<TaskHandle> pendingDiffSelectionTask;
-    std::shared_ptr<TaskHandle> diffLoadingIndicatorTask;
 
     // Persistence.
     void commitUsernameDidSet();
@@ -213,8 +214,6 @@ public:
     void refresh();
     static RepositorySnapshot refreshWork(const QString& repositoryPath, RepositoryKind kind,
                                           SnapshotReuse& reuse);
-    void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
-    void refreshFailed(const Repository& repository);
     // The folder's name of a repository path, as the refresh title shows it.
     static QString folderName(const QString& path);
 
@@ -222,10 +221,6 @@ public:
     void selectFile(const WorkingFile& file);
     void setSelectedChangeFiles(const QSet<WorkingFile>& selection);
     void reloadWorkingFileSelection();
-    void scheduleFileSelection(const WorkingFile& file);
-    void startDiffLoading();
-    void finishDiffLoading();
-    void applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file);
     static bool isImageFile(const QString& path);
     // An empty diff reads "No textual diff is available for this file.".
     static QString textOrNoDiffNotice(const QString& diffText);
@@ -239,16 +234,10 @@ public:
     void selectChangesetFile(const WorkingFile& file, const Changeset& changeset);
     static QByteArray loadChangesetFileContents(const WorkingFile& file, const Changeset& changeset,
                                                 const QString& repositoryPath, RepositoryKind kind);
-    void applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
-                                    const Changeset& changeset, const WorkingFile& file);
     static PresentedDiffDocument loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                                                        const QString& repositoryPath, RepositoryKind kind);
     void applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,
                                 const Changeset& changeset, const WorkingFile& file);
-
-    // ---- Application operations: icons, sidebar, repository list, commit, dialogs, branches, start-up.
-    // AppModelIcons.cpp, AppModelSidebar.cpp, AppModelRepositories.cpp, AppModelCommit.cpp,
-    // AppModelDialogs.cpp, AppModelBranches.cpp, AppModelStartup.cpp.
 
     // Repository icons: one PNG per repository in Application Support, mapped by path.
     // Throws PlatformError.
@@ -299,7 +288,6 @@ public:
     static void commitWork(const QList<WorkingFile>& files, const QString& repositoryPath,
                            RepositoryKind kind, const QString& summary, const QString& description,
                            const QString& userName);
-    void commitSucceeded();
     void discardFiles(const QList<WorkingFile>& list);
     static void discardFilesWork(const QList<WorkingFile>& tracked, const QString& repositoryPath,
                                  RepositoryKind kind, const QList<WorkingFile>& untracked, Trash& trash);
@@ -344,7 +332,6 @@ public:
 
     // Start-up: the stored list, the layout and the selection; refreshes the selected repository.
     void loadState();
-    // ---- End of the application operations.
 
     // External editors.
     void openFileInEditor(const WorkingFile& file);
@@ -353,16 +340,14 @@ public:
     void openInExternalEditor(const QString& repositoryPath, const std::optional<QUrl>& target);
     void launchCustomEditor(const QUrl& target, const QString& repositoryPath);
     void openWithEditorApplication(const QUrl& target, const QUrl& applicationURL, const QString& title);
-    // "Open With…" after its open panel: stores the chosen custom editor and opens with it.
     // "Open With…": asks for an editor in an open panel, then hands the choice to useChosenEditor.
     void chooseEditorAndOpen(const std::optional<Repository>& repository = std::nullopt);
+    // "Open With…" after its open panel: stores the chosen custom editor and opens with it.
     void useChosenEditor(const QString& path, const std::optional<Repository>& repository = std::nullopt);
     void reportEditorOpenFailure(const std::optional<QString>& error, const QString& title);
 
     // Terminals, the file manager and the pasteboard.
     static constexpr QLatin1String ghosttyPasteboardName{"Tandril.OpenInGhostty"};
-    // A changed file's place on disk: the repository folder with the relative path appended.
-    static QString absoluteFilePath(const QString& repositoryPath, const QString& relativePath);
     void copyFilePath(const WorkingFile& file, bool relative);
     void revealInFinder(const WorkingFile& file);
     void openWithDefaultApplication(const WorkingFile& file);
@@ -425,6 +410,13 @@ private:
 
     // Whether the selection is still the repository a load was started for (path and kind).
     bool isSelected(const Repository& repository) const;
+    void scheduleFileSelection(const WorkingFile& file);
+    void startDiffLoading();
+    void finishDiffLoading();
+    void applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file);
+    void applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
+                                    const Changeset& changeset, const WorkingFile& file);
+    void commitSucceeded();
     void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
                              const Repository& repository);
     void failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure);
@@ -436,15 +428,29 @@ private:
     // The open panel for one item: its local path; none when it is cancelled or there is no dialog service.
     std::optional<QString> chooseOnePath(OpenPanelRequest request);
 
-    // ---- Application operations (private part).
     void startUp();
     // Stores and publishes a layout built from the current one.
     RepositorySidebarLayout currentSidebarLayout() const;
     void publishSidebarLayout(const RepositorySidebarLayout& layout);
-    // Starts one of the branch operations that share their shape: a title and a work on path and kind.
-    void startRepositoryOperation(const QString& title,
-                                  std::function<void(const QString&, RepositoryKind)> work);
-    // ---- End of the application operations (private part).
+    // Starts one of the branch operations that share their shape: a title and a work on the selected
+    // repository's backend and path.
+    using RepositoryWork = std::function<void(const RepositoryBackend&, const QString&)>;
+    void startRepositoryOperation(const QString& title, RepositoryWork work);
+
+    // The refresh's success step, one step per job, in this order, and its failure step.
+    void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
+    void publishSnapshot(const RepositorySnapshot& snapshot);
+    void keepTickedFiles();
+    void keepListSelection();
+    void selectFileAfterRefresh(const Repository& repository);
+    void selectChangesetAfterRefresh();
+    void refreshFailed(const Repository& repository);
+
+    // The tasks the model cancels; tests read them through AppModelTaskSeam.
+    friend struct AppModelTaskSeam;
+    std::shared_ptr<TaskHandle> workingDiffTask;
+    std::shared_ptr<TaskHandle> pendingDiffSelectionTask;
+    std::shared_ptr<TaskHandle> diffLoadingIndicatorTask;
 
     AppServices platform;
     // What the last refresh read that the next one may reuse. Shared with the refresh work, which may

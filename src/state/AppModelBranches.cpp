@@ -1,9 +1,7 @@
 #include "state/AppModel.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/git/GitOperations.h"
-#include "backends/mercurial/MercurialBackend.h"
-#include "state/OperationCommands.h"
+#include "backends/OperationCommands.h"
+#include "backends/RepositoryBackend.h"
 
 #include <QPointer>
 
@@ -12,12 +10,12 @@ namespace {
 
 using OperationCommands::ToolCommand;
 
-// Git reads a name that begins with "-" as an option; the backend refuses it before anything runs.
-void runWithBranch(const ToolCommand& command, RepositoryKind kind, const QString& name,
-                   const QString& path) {
-    if (kind == RepositoryKind::git)
-        GitBackend::requireUsableBranchName(name);
-    OperationCommands::run(command, kind, path);
+// Pull and fetch differ only in the commands each kind runs; pullWork picks the repository's.
+auto pullWorkRunning(ToolCommand (*command)(RepositoryKind)) {
+    return [git = command(RepositoryKind::git),
+            hg = command(RepositoryKind::mercurial)](const RepositoryBackend& backend, const QString& path) {
+        AppModel::pullWork(path, backend.kind(), hg.arguments, hg.accepted, git.arguments, git.accepted);
+    };
 }
 
 } // namespace
@@ -50,32 +48,29 @@ QSet<QString> AppModel::branchesNeedingPush() const {
     return names;
 }
 
-void AppModel::startRepositoryOperation(const QString& title,
-                                        std::function<void(const QString&, RepositoryKind)> work) {
+void AppModel::startRepositoryOperation(const QString& title, RepositoryWork work) {
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
     performOperation(
-        title, true, [work = std::move(work), repository] { work(repository.path, repository.kind); },
+        title, true,
+        [work = std::move(work), repository] {
+            work(RepositoryBackend::of(repository.kind), repository.path);
+        },
         refreshAfterOperation());
 }
 
 void AppModel::pullWork(const QString& repositoryPath, RepositoryKind kind,
                         const QStringList& mercurialArguments, const QSet<qint32>& mercurialCodes,
                         const QStringList& gitArguments, const QSet<qint32>& gitCodes) {
-    if (kind == RepositoryKind::git)
-        GitBackend::run(gitArguments, repositoryPath, gitCodes);
-    else
-        MercurialBackend::run(mercurialArguments, repositoryPath, mercurialCodes);
+    const bool git = kind == RepositoryKind::git;
+    RepositoryBackend::of(kind).run(git ? gitArguments : mercurialArguments, repositoryPath,
+                                    git ? gitCodes : mercurialCodes);
 }
 
 void AppModel::pull() {
     startRepositoryOperation(QStringLiteral("Pulling and updating"),
-                             [](const QString& path, RepositoryKind kind) {
-                                 const ToolCommand hg = OperationCommands::pull(RepositoryKind::mercurial);
-                                 const ToolCommand git = OperationCommands::pull(RepositoryKind::git);
-                                 pullWork(path, kind, hg.arguments, hg.accepted, git.arguments, git.accepted);
-                             });
+                             pullWorkRunning(OperationCommands::pull));
 }
 
 void AppModel::fetch() {
@@ -84,49 +79,37 @@ void AppModel::fetch() {
     startRepositoryOperation(selectedRepositoryValue->kind == RepositoryKind::git
                                  ? QStringLiteral("Fetching commits")
                                  : QStringLiteral("Fetching changesets"),
-                             [](const QString& path, RepositoryKind kind) {
-                                 const ToolCommand hg = OperationCommands::fetch(RepositoryKind::mercurial);
-                                 const ToolCommand git = OperationCommands::fetch(RepositoryKind::git);
-                                 pullWork(path, kind, hg.arguments, hg.accepted, git.arguments, git.accepted);
-                             });
+                             pullWorkRunning(OperationCommands::fetch));
 }
 
 void AppModel::push() {
     if (!selectedRepositoryValue)
         return;
-    startRepositoryOperation(selectedRepositoryValue->kind == RepositoryKind::git
-                                 ? QStringLiteral("Pushing commits")
-                                 : QStringLiteral("Pushing changesets"),
-                             [](const QString& path, RepositoryKind kind) {
-                                 if (kind == RepositoryKind::git)
-                                     GitBackend::push(path);
-                                 else
-                                     OperationCommands::run(OperationCommands::mercurialPush(), kind, path);
-                             });
+    startRepositoryOperation(
+        selectedRepositoryValue->kind == RepositoryKind::git ? QStringLiteral("Pushing commits")
+                                                             : QStringLiteral("Pushing changesets"),
+        [](const RepositoryBackend& backend, const QString& path) { backend.push(path); });
 }
 
 void AppModel::startSwitchToBranch(const Bookmark& bookmark) {
-    startRepositoryOperation(
-        QStringLiteral("Updating to ") + bookmark.name,
-        [bookmark](const QString& path, RepositoryKind kind) { switchToBranch(bookmark, path, kind); });
+    startRepositoryOperation(QStringLiteral("Updating to ") + bookmark.name,
+                             [bookmark](const RepositoryBackend& backend, const QString& path) {
+                                 switchToBranch(bookmark, path, backend.kind());
+                             });
 }
 
 void AppModel::switchToBranch(const Bookmark& bookmark, const QString& repositoryPath, RepositoryKind kind) {
-    runWithBranch(OperationCommands::switchToBranch(kind, bookmark.name), kind, bookmark.name,
-                  repositoryPath);
+    RepositoryBackend::of(kind).switchToBranch(bookmark.name, repositoryPath);
 }
 
 void AppModel::createBranch(const QString& name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
-    startRepositoryOperation(
-        QStringLiteral("Creating branch"), [trimmed](const QString& path, RepositoryKind kind) {
-            if (kind == RepositoryKind::git)
-                GitBackend::createBranch(trimmed, path);
-            else
-                OperationCommands::run(OperationCommands::mercurialCreateBookmark(trimmed), kind, path);
-        });
+    startRepositoryOperation(QStringLiteral("Creating branch"),
+                             [trimmed](const RepositoryBackend& backend, const QString& path) {
+                                 backend.createBranch(trimmed, path);
+                             });
 }
 
 void AppModel::promptNewBranch() {
@@ -152,11 +135,8 @@ void AppModel::renameBranch() {
     if (!name || *name == current)
         return;
     startRepositoryOperation(QStringLiteral("Renaming branch"),
-                             [current, name = *name](const QString& path, RepositoryKind kind) {
-                                 if (kind == RepositoryKind::git)
-                                     GitBackend::renameBranch(current, name, path);
-                                 else
-                                     MercurialBackend::renameBookmark(current, name, path);
+                             [current, name = *name](const RepositoryBackend& backend, const QString& path) {
+                                 backend.renameBranch(current, name, path);
                              });
 }
 
@@ -172,12 +152,8 @@ void AppModel::deleteBranch() {
     if (!confirmAction(QStringLiteral("Delete Branch?"), message.arg(name), QStringLiteral("Delete")))
         return;
     startRepositoryOperation(
-        QStringLiteral("Deleting branch"), [name](const QString& path, RepositoryKind kind) {
-            if (kind == RepositoryKind::git)
-                GitBackend::deleteBranch(name, path);
-            else
-                OperationCommands::run(OperationCommands::mercurialDeleteBookmark(name), kind, path);
-        });
+        QStringLiteral("Deleting branch"),
+        [name](const RepositoryBackend& backend, const QString& path) { backend.deleteBranch(name, path); });
 }
 
 void AppModel::discardAllChanges() {
@@ -190,12 +166,8 @@ void AppModel::discardAllChanges() {
             QStringLiteral("Discard Changes")))
         return;
     startRepositoryOperation(
-        QStringLiteral("Discarding all changes"), [](const QString& path, RepositoryKind kind) {
-            if (kind == RepositoryKind::git)
-                GitBackend::discardAll(path);
-            else
-                OperationCommands::run(OperationCommands::mercurialDiscardAll(), kind, path);
-        });
+        QStringLiteral("Discarding all changes"),
+        [](const RepositoryBackend& backend, const QString& path) { backend.discardAll(path); });
 }
 
 QString AppModel::stashName(const QDateTime& now) {
@@ -206,23 +178,18 @@ void AppModel::stashAllChanges() {
     if (!selectedRepositoryValue || filesValue.isEmpty())
         return;
     const QString name = stashName(QDateTime::currentDateTime());
-    startRepositoryOperation(QStringLiteral("Stashing all changes"),
-                             [name](const QString& path, RepositoryKind kind) {
-                                 if (kind == RepositoryKind::git)
-                                     GitBackend::stash(name, path);
-                                 else
-                                     MercurialBackend::shelve(name, path);
-                             });
+    startRepositoryOperation(
+        QStringLiteral("Stashing all changes"),
+        [name](const RepositoryBackend& backend, const QString& path) { backend.stash(name, path); });
 }
 
 void AppModel::updateFromDefaultBranch() {
     if (!selectedRepositoryValue)
         return;
     const QString name = defaultBranchValue;
-    startRepositoryOperation(QStringLiteral("Updating from ") + name,
-                             [name](const QString& path, RepositoryKind kind) {
-                                 runWithBranch(OperationCommands::merge(kind, name), kind, name, path);
-                             });
+    startRepositoryOperation(
+        QStringLiteral("Updating from ") + name,
+        [name](const RepositoryBackend& backend, const QString& path) { backend.merge(name, path); });
 }
 
 void AppModel::compareToBranch() {
@@ -250,13 +217,7 @@ void AppModel::compareToBranch() {
 
 PresentedDiffDocument AppModel::loadComparisonDiff(const Bookmark& bookmark, const QString& repositoryPath,
                                                    RepositoryKind kind) {
-    QString text;
-    if (kind == RepositoryKind::git) {
-        GitBackend::requireUsableBranchName(bookmark.name);
-        text = GitBackend::compareDiff(bookmark.name, repositoryPath);
-    } else {
-        text = MercurialBackend::compareDiff(bookmark.name, repositoryPath);
-    }
+    QString text = RepositoryBackend::of(kind).compareDiff(bookmark.name, repositoryPath);
     if (text.isEmpty())
         text = QStringLiteral("There are no differences from ") + bookmark.name + QStringLiteral(".");
     return PresentedDiffDocument(text);
@@ -270,8 +231,8 @@ void AppModel::mergeIntoCurrentBranch() {
     if (!chosen)
         return;
     startRepositoryOperation(QStringLiteral("Merging ") + chosen->name,
-                             [name = chosen->name](const QString& path, RepositoryKind kind) {
-                                 runWithBranch(OperationCommands::merge(kind, name), kind, name, path);
+                             [name = chosen->name](const RepositoryBackend& backend, const QString& path) {
+                                 backend.merge(name, path);
                              });
 }
 
@@ -283,11 +244,8 @@ void AppModel::rebaseCurrentBranch() {
     if (!chosen)
         return;
     startRepositoryOperation(QStringLiteral("Rebasing onto ") + chosen->name,
-                             [name = chosen->name](const QString& path, RepositoryKind kind) {
-                                 if (kind == RepositoryKind::git)
-                                     runWithBranch(OperationCommands::gitRebase(name), kind, name, path);
-                                 else
-                                     MercurialBackend::rebase(name, path);
+                             [name = chosen->name](const RepositoryBackend& backend, const QString& path) {
+                                 backend.rebase(name, path);
                              });
 }
 
@@ -299,10 +257,7 @@ void AppModel::saveRemotePath(const QString& address) {
     performOperation(
         QStringLiteral("Saving remote path"), true,
         [address, repository] {
-            if (repository.kind == RepositoryKind::git)
-                GitBackend::setOriginURL(address, repository.path);
-            else
-                MercurialBackend::setDefaultPath(address, repository.path);
+            RepositoryBackend::of(repository.kind).setRemoteAddress(address, repository.path);
         },
         [model](Nothing) {
             if (!model)

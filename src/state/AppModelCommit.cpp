@@ -1,31 +1,12 @@
 #include "state/AppModel.h"
 
+#include "backends/RepositoryBackend.h"
 #include "backends/RepositoryTools.h"
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
-#include "state/OperationCommands.h"
 
 #include <QPointer>
 
 namespace tandril {
 namespace {
-
-QStringList pathsOf(const QList<WorkingFile>& files) {
-    QStringList paths;
-    paths.reserve(files.size());
-    for (const WorkingFile& file : files)
-        paths.append(file.path);
-    return paths;
-}
-
-QStringList pathsInState(const QList<WorkingFile>& files, FileState state) {
-    QStringList paths;
-    for (const WorkingFile& file : files) {
-        if (file.state == state)
-            paths.append(file.path);
-    }
-    return paths;
-}
 
 QString discardTitle(const QList<WorkingFile>& files) {
     if (files.size() == 1)
@@ -85,18 +66,7 @@ void AppModel::commit() {
 
 void AppModel::commitWork(const QList<WorkingFile>& files, const QString& repositoryPath, RepositoryKind kind,
                           const QString& summary, const QString& description, const QString& userName) {
-    RepositoryTools::addFiles(pathsInState(files, FileState::untracked), repositoryPath, kind);
-    const QStringList paths = pathsOf(files);
-    if (kind == RepositoryKind::git) {
-        GitBackend::commit(paths, summary, description, userName, repositoryPath);
-        return;
-    }
-    // hg commits a deleted file only once it is marked removed ("file not found!" otherwise), and every
-    // changed file is ticked by default.
-    const QStringList missing = pathsInState(files, FileState::missing);
-    if (!missing.isEmpty())
-        OperationCommands::run(OperationCommands::mercurialMarkRemoved(missing), kind, repositoryPath);
-    MercurialBackend::commit(paths, summary, description, userName, repositoryPath);
+    RepositoryBackend::of(kind).commit(files, summary, description, userName, repositoryPath);
 }
 
 void AppModel::commitSucceeded() {
@@ -136,19 +106,12 @@ void AppModel::discardFilesWork(const QList<WorkingFile>& tracked, const QString
                                 RepositoryKind kind, const QList<WorkingFile>& untracked, Trash& trash) {
     if (!tracked.isEmpty())
         revertFilesWork(pathsOf(tracked), repositoryPath, kind);
-    // Appended, never resolved: QDir::filePath would take an absolute path as it stands.
     for (const WorkingFile& file : untracked)
-        trash.moveToTrash(repositoryPath + QLatin1Char('/') + file.path);
+        trash.moveToTrash(RepositoryTools::filePath(repositoryPath, file.path));
 }
 
 void AppModel::revertFilesWork(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
-    if (kind == RepositoryKind::git) {
-        GitBackend::discard(paths, repositoryPath);
-        return;
-    }
-    if (paths.isEmpty())
-        return;
-    OperationCommands::run(OperationCommands::mercurialRevert(paths), kind, repositoryPath);
+    RepositoryBackend::of(kind).revert(paths, repositoryPath);
 }
 
 void AppModel::addToIgnoreFile(const QString& pattern) {

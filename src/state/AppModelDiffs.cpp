@@ -1,7 +1,7 @@
 #include "state/AppModel.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
+#include "backends/RepositoryBackend.h"
+#include "backends/RepositoryTools.h"
 #include "model/Failures.h"
 #include "platform/FileTypes.h"
 
@@ -12,12 +12,6 @@
 
 namespace tandril {
 namespace {
-
-QFuture<QString> workingFileDiff(const WorkingFile& file, const Repository& repository) {
-    if (repository.kind == RepositoryKind::git)
-        return GitBackend::workingFileDiff(file, repository.path);
-    return MercurialBackend::workingFileDiff(file, repository.path);
-}
 
 QByteArray readFileBytes(const QString& location) {
     // A FIFO or a device (a link to /dev/zero, say) would block the read or never end it; it is no image.
@@ -53,7 +47,7 @@ void AppModel::selectFile(const WorkingFile& file) {
     if (isImageFile(file.path) && file.state != FileState::removed && file.state != FileState::missing) {
         finishDiffLoading();
         setDiff(PresentedDiffDocument::empty());
-        const QString location = absoluteFilePath(repository.path, file.path);
+        const QString location = RepositoryTools::filePath(repository.path, file.path);
         const QPointer<AppModel> model(this);
         performOperation(
             QStringLiteral("Loading icon preview"), false, [location] { return readFileBytes(location); },
@@ -82,7 +76,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
                                    const Repository& repository) {
     QFuture<QString> text;
     try {
-        text = workingFileDiff(file, repository);
+        text = RepositoryBackend::of(repository.kind).workingFileDiff(file, repository.path);
     } catch (...) {
         task->finish();
         failWorkingFileDiff(task, describeFailure(std::current_exception()));

@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 
 #include "backends/ChildProcess.h"
+#include "backends/RepositoryTools.h"
 #include "integrations/ExternalEditor.h"
 #include "integrations/ExternalEditorArguments.h"
 #include "platform/ModalDialogs.h"
@@ -20,7 +21,7 @@ QString openInTitle(const QString& name) {
 
 QUrl AppModel::editorTargetURL(const Repository& repository) const {
     if (selectedRepository() == repository && selectedFile())
-        return QUrl::fromLocalFile(absoluteFilePath(repository.path, selectedFile()->path));
+        return QUrl::fromLocalFile(RepositoryTools::filePath(repository.path, selectedFile()->path));
     return QUrl::fromLocalFile(repository.path);
 }
 
@@ -28,7 +29,8 @@ void AppModel::openFileInEditor(const WorkingFile& file) {
     if (!selectedRepository())
         return;
     const QString repositoryPath = selectedRepository()->path;
-    openInExternalEditor(repositoryPath, QUrl::fromLocalFile(absoluteFilePath(repositoryPath, file.path)));
+    openInExternalEditor(repositoryPath,
+                         QUrl::fromLocalFile(RepositoryTools::filePath(repositoryPath, file.path)));
 }
 
 void AppModel::openRepositoryInEditor(const std::optional<Repository>& repository) {

@@ -1,7 +1,6 @@
 #include "state/AppModel.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
+#include "backends/RepositoryBackend.h"
 
 #include <QPointer>
 
@@ -38,9 +37,7 @@ void AppModel::selectChangeset(const Changeset& entry) {
 
 QList<WorkingFile> AppModel::loadChangesetFiles(const Changeset& changeset, const QString& repositoryPath,
                                                 RepositoryKind kind) {
-    if (kind == RepositoryKind::git)
-        return GitBackend::changesetFiles(changeset, repositoryPath);
-    return MercurialBackend::changesetFiles(changeset, repositoryPath);
+    return RepositoryBackend::of(kind).changesetFiles(changeset, repositoryPath);
 }
 
 void AppModel::applyChangesetFiles(const QList<WorkingFile>& files, const Repository& repository,
@@ -92,17 +89,13 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
 
 QByteArray AppModel::loadChangesetFileContents(const WorkingFile& file, const Changeset& changeset,
                                                const QString& repositoryPath, RepositoryKind kind) {
-    if (kind == RepositoryKind::git)
-        return GitBackend::fileContents(file, changeset, repositoryPath);
-    return MercurialBackend::fileContents(file, changeset, repositoryPath);
+    return RepositoryBackend::of(kind).fileContents(file, changeset, repositoryPath);
 }
 
 PresentedDiffDocument AppModel::loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                                                       const QString& repositoryPath, RepositoryKind kind) {
-    const QString text = kind == RepositoryKind::git
-                             ? GitBackend::changesetFileDiff(changeset, file, repositoryPath)
-                             : MercurialBackend::changesetFileDiff(changeset, file, repositoryPath);
-    return PresentedDiffDocument(textOrNoDiffNotice(text));
+    return PresentedDiffDocument(
+        textOrNoDiffNotice(RepositoryBackend::of(kind).changesetFileDiff(changeset, file, repositoryPath)));
 }
 
 void AppModel::applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,

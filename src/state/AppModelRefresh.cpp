@@ -1,7 +1,6 @@
 #include "state/AppModel.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
+#include "backends/RepositoryBackend.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,16 +34,21 @@ void AppModel::refresh() {
 
 RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
                                          SnapshotReuse& reuse) {
-    if (kind == RepositoryKind::git)
-        return GitBackend::loadSnapshot(repositoryPath, reuse);
-    return MercurialBackend::loadSnapshot(repositoryPath);
+    return RepositoryBackend::of(kind).loadSnapshot(repositoryPath, reuse);
 }
 
 void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository) {
     if (!isSelected(repository))
         return;
     setIsSwitchingRepository(false);
+    publishSnapshot(snapshot);
+    keepTickedFiles();
+    keepListSelection();
+    selectFileAfterRefresh(repository);
+    selectChangesetAfterRefresh();
+}
 
+void AppModel::publishSnapshot(const RepositorySnapshot& snapshot) {
     setFiles(snapshot.files);
     setHistory(snapshot.history);
     setBookmarks(snapshot.bookmarks);
@@ -53,7 +57,9 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     setRemotePaths(snapshot.paths);
     setDefaultBranch(snapshot.defaultBranch);
     setCurrentBranchIsPublished(snapshot.currentBranchIsPublished);
+}
 
+void AppModel::keepTickedFiles() {
     QSet<QString> changedPaths;
     for (const WorkingFile& file : filesValue)
         changedPaths.insert(file.path);
@@ -61,7 +67,9 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     // and after a commit of everything ticked.
     QSet<QString> ticked = selectedFilePathsValue & changedPaths;
     setSelectedFilePaths(ticked.isEmpty() ? changedPaths : ticked);
+}
 
+void AppModel::keepListSelection() {
     QSet<QString> listedPaths;
     for (const WorkingFile& file : selectedChangeFilesValue)
         listedPaths.insert(file.path);
@@ -71,7 +79,9 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
             listed.insert(file);
     }
     assignSelectedChangeFiles(listed);
+}
 
+void AppModel::selectFileAfterRefresh(const Repository& repository) {
     // The remembered file counts only when nothing was selected; a selected file that is still changed
     // stays selected.
     const std::optional<QString> target = selectedFileValue ? std::optional<QString>(selectedFileValue->path)
@@ -85,21 +95,23 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
             assignSelectedChangeFiles({entry});
         if (tabValue == WorkspaceTab::changes)
             selectFile(entry);
-    } else {
-        const std::optional<WorkingFile> first =
-            filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
-        setSelectedFile(first);
-        if (tabValue == WorkspaceTab::changes) {
-            if (first) {
-                if (selectedChangeFilesValue.isEmpty())
-                    assignSelectedChangeFiles({*first});
-                selectFile(*first);
-            } else {
-                setDiff(PresentedDiffDocument::empty());
-            }
-        }
+        return;
     }
+    const std::optional<WorkingFile> first =
+        filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
+    setSelectedFile(first);
+    if (tabValue != WorkspaceTab::changes)
+        return;
+    if (first) {
+        if (selectedChangeFilesValue.isEmpty())
+            assignSelectedChangeFiles({*first});
+        selectFile(*first);
+    } else {
+        setDiff(PresentedDiffDocument::empty());
+    }
+}
 
+void AppModel::selectChangesetAfterRefresh() {
     std::optional<Changeset> entry;
     if (selectedChangesetValue) {
         const QString node = selectedChangesetValue->node;

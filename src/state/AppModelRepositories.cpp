@@ -1,8 +1,7 @@
 #include "state/AppModel.h"
 
+#include "backends/RepositoryBackend.h"
 #include "backends/RepositoryTools.h"
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
 #include "model/RepositoryKindName.h"
 
 #include <QDir>
@@ -136,12 +135,7 @@ void AppModel::cloneRepository(const QString& source, const QString& destination
 }
 
 Repository AppModel::cloneWork(RepositoryKind kind, const QString& source, const QString& destination) {
-    if (kind == RepositoryKind::git) {
-        GitBackend::clone(source, destination);
-        return {GitBackend::repositoryRoot(destination), kind};
-    }
-    MercurialBackend::clone(source, destination);
-    return {MercurialBackend::repositoryRoot(destination), kind};
+    return RepositoryBackend::of(kind).clone(source, destination);
 }
 
 void AppModel::removeRepository(const Repository& repository) {

@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 
 #include "backends/ChildProcess.h"
+#include "backends/RepositoryTools.h"
 #include "integrations/TerminalApplication.h"
 #include "model/Text.h"
 
@@ -14,17 +15,11 @@ const QString openInTerminalTitle = QStringLiteral("Open in Terminal");
 
 } // namespace
 
-QString AppModel::absoluteFilePath(const QString& repositoryPath, const QString& relativePath) {
-    // Appended as it stands: a relative path is never resolved against anything but its repository.
-    if (repositoryPath.endsWith(QLatin1Char('/')))
-        return repositoryPath + relativePath;
-    return repositoryPath + QLatin1Char('/') + relativePath;
-}
-
 void AppModel::copyFilePath(const WorkingFile& file, bool relative) {
     if (!selectedRepository())
         return;
-    const QString text = relative ? file.path : absoluteFilePath(selectedRepository()->path, file.path);
+    const QString text =
+        relative ? file.path : RepositoryTools::filePath(selectedRepository()->path, file.path);
     Pasteboard& pasteboard = platform.pasteboards->general();
     pasteboard.clearContents();
     pasteboard.writeString(text);
@@ -34,13 +29,14 @@ void AppModel::revealInFinder(const WorkingFile& file) {
     if (!selectedRepository())
         return;
     platform.workspace->revealFiles(
-        {QUrl::fromLocalFile(absoluteFilePath(selectedRepository()->path, file.path))});
+        {QUrl::fromLocalFile(RepositoryTools::filePath(selectedRepository()->path, file.path))});
 }
 
 void AppModel::openWithDefaultApplication(const WorkingFile& file) {
     if (!selectedRepository())
         return;
-    platform.workspace->openURL(QUrl::fromLocalFile(absoluteFilePath(selectedRepository()->path, file.path)));
+    platform.workspace->openURL(
+        QUrl::fromLocalFile(RepositoryTools::filePath(selectedRepository()->path, file.path)));
 }
 
 void AppModel::openInTerminal(const std::optional<QString>& path) {

@@ -60,6 +60,32 @@ private Q_SLOTS:
                  folder.path() + " is not a Mercurial or Git repository.");
     }
 
+    // A relative path is appended, never resolved: ":" would otherwise name a Qt resource and "/" the
+    // file system's root.
+    void filePath_data() {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("plain") << "/work/repo"
+                               << "src/a b.txt"
+                               << "/work/repo/src/a b.txt";
+        QTest::newRow("resource-like") << "/work/repo"
+                                       << ":icons/a.png"
+                                       << "/work/repo/:icons/a.png";
+        QTest::newRow("absolute-like") << "/work/repo"
+                                       << "/etc/passwd"
+                                       << "/work/repo//etc/passwd";
+        QTest::newRow("root folder") << "/"
+                                     << "a.txt"
+                                     << "/a.txt";
+    }
+    void filePath() {
+        QFETCH(QString, root);
+        QFETCH(QString, relative);
+        QFETCH(QString, joined);
+        QCOMPARE(RepositoryTools::filePath(root, relative), joined);
+    }
+
     void create_data() { addBothKinds(); }
     void create() {
         QFETCH(RepositoryKind, kind);

@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 
 #include <QMetaProperty>
@@ -73,7 +74,8 @@ private Q_SLOTS:
         QCOMPARE(model.activity(), QString());
         QVERIFY(!model.presentedError());
         QCOMPARE(model.commitUsername(), QString());
-        QVERIFY(!model.workingDiffTask && !model.pendingDiffSelectionTask && !model.diffLoadingIndicatorTask);
+        QVERIFY(!AppModelTaskSeam::workingDiff(model) && !AppModelTaskSeam::pendingDiffSelection(model) &&
+                !AppModelTaskSeam::diffLoadingIndicator(model));
     }
 
     // Views redraw on every assignment, so an assignment of the same value still notifies.

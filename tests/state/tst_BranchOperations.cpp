@@ -1,5 +1,5 @@
+#include "backends/OperationCommands.h"
 #include "state/AppModel.h"
-#include "state/OperationCommands.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 

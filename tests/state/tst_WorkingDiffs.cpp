@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 
@@ -60,9 +61,9 @@ private Q_SLOTS:
         QVERIFY(!f.model.diff().unifiedLines.isEmpty());
         // A quick load never shows the indicator, and its delayed task is gone.
         QVERIFY(!indicatorShown);
-        QVERIFY(f.model.workingDiffTask->isFinished());
+        QVERIFY(AppModelTaskSeam::workingDiff(f.model)->isFinished());
         QCOMPARE(f.model.showDiffLoadingIndicator(), false);
-        QVERIFY(!f.model.diffLoadingIndicatorTask);
+        QVERIFY(!AppModelTaskSeam::diffLoadingIndicator(f.model));
         QVERIFY(!f.model.presentedError());
     }
 
@@ -74,7 +75,7 @@ private Q_SLOTS:
         model.selectChangeset(Changeset{});
         model.selectChangesetFile(modified(QStringLiteral("a.txt")), Changeset{});
         QCOMPARE(any.count(), 0);
-        QVERIFY(!model.workingDiffTask);
+        QVERIFY(!AppModelTaskSeam::workingDiff(model));
     }
 
     void emptyDiffSaysSo() {
@@ -156,7 +157,7 @@ private Q_SLOTS:
         f.model.setSelectedFile(WorkingFile{QStringLiteral("a.txt"), FileState::added});
         QSignalSpy diffs(&f.model, &AppModel::diffChanged);
         git.open();
-        QTRY_VERIFY(f.model.workingDiffTask->isFinished());
+        QTRY_VERIFY(AppModelTaskSeam::workingDiff(f.model)->isFinished());
         QCOMPARE(diffs.count(), 0);
         // The flags stay as whoever changed the selection left them.
         QCOMPARE(f.model.isLoadingDiff(), true);
@@ -261,11 +262,11 @@ private Q_SLOTS:
         };
         select(before);
         QTRY_VERIFY(f.model.selectedFile().has_value() && !f.model.isLoadingDiff());
-        const auto task = f.model.workingDiffTask;
+        const auto task = AppModelTaskSeam::workingDiff(f.model);
         select(after);
         QTRY_COMPARE(f.model.selectedFile(), std::optional(modified(shown)));
         QTRY_COMPARE(f.model.isLoadingDiff(), false);
-        QCOMPARE(f.model.workingDiffTask != task, reloaded);
+        QCOMPARE(AppModelTaskSeam::workingDiff(f.model) != task, reloaded);
         QVERIFY2(f.model.diff().text.contains(QStringLiteral("+two ") + shown),
                  qPrintable(f.model.diff().text));
     }
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(!f.model.selectedFile());
         QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());
         QCOMPARE(f.model.isLoadingDiff(), false);
-        QVERIFY(f.model.workingDiffTask->isCancelled());
+        QVERIFY(AppModelTaskSeam::workingDiff(f.model)->isCancelled());
         QTRY_VERIFY(!test::processIsRunning(git.startedProcesses().first()));
     }
 

@@ -23,13 +23,6 @@ bool isMergeInProgress(const QString& repositoryPath) {
                .status == 0;
 }
 
-QString commitMessage(const QString& summary, const QString& description) {
-    const QString trimmedDescription = description.trimmed();
-    if (trimmedDescription.isEmpty())
-        return summary.trimmed();
-    return summary.trimmed() + QStringLiteral("\n\n") + trimmedDescription;
-}
-
 } // namespace
 
 void requireUsableBranchName(const QString& name) {
@@ -65,7 +58,7 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
     QStringList present;
     QStringList absent;
     for (const QString& path : paths) {
-        const QFileInfo file(repositoryPath + QLatin1Char('/') + path);
+        const QFileInfo file(RepositoryTools::filePath(repositoryPath, path));
         (file.exists() || file.isSymLink() ? present : absent).append(path);
     }
     if (!present.isEmpty())
@@ -79,11 +72,17 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
         arguments << arg("-c") << QStringLiteral("user.name=") + identity->first << arg("-c")
                   << QStringLiteral("user.email=") + identity->second;
     }
-    arguments << arg("commit") << arg("-m") << commitMessage(summary, description);
+    arguments << arg("commit") << arg("-m") << RepositoryTools::commitMessage(summary, description);
     // The ticked paths are staged above; a merge takes the whole index.
     if (!isMergeInProgress(repositoryPath))
         arguments << arg("--") << paths;
     run(arguments, repositoryPath);
+}
+
+void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
+                        const std::optional<QString>& user, const QString& repositoryPath) {
+    RepositoryTools::addFiles(pathsOf(files, FileState::untracked), repositoryPath, RepositoryKind::git);
+    commit(pathsOf(files), summary, description, user, repositoryPath);
 }
 
 QSet<QString> filesInHead(const QString& repositoryPath) {
@@ -92,9 +91,7 @@ QSet<QString> filesInHead(const QString& repositoryPath) {
     const QByteArray listing =
         run({arg("ls-tree"), arg("-r"), arg("-z"), arg("--name-only"), arg("HEAD")}, repositoryPath).stdout;
     QSet<QString> files;
-    for (const QByteArray& piece : listing.split('\0')) {
-        if (piece.isEmpty())
-            continue;
+    for (const QByteArrayView piece : splitRecords(listing, '\0')) {
         if (const auto path = decodeUtf8(piece))
             files.insert(*path);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Repository.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,10 @@ std::optional<std::pair<QString, QString>> parseIdentity(const QString& user);
 // finished. An empty list runs nothing.
 void commit(const QStringList& paths, const QString& summary, const QString& description,
             const std::optional<QString>& user, const QString& repositoryPath);
+
+// The commit of the ticked working files, untracked ones put under version control first.
+void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
+                        const std::optional<QString>& user, const QString& repositoryPath);
 
 // The paths HEAD records; empty in a repository without commits.
 QSet<QString> filesInHead(const QString& repositoryPath);

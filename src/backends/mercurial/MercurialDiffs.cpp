@@ -13,6 +13,14 @@ QString pathOperand(const QString& path) {
     return QStringLiteral("path:") + path;
 }
 
+QStringList pathOperands(const QStringList& paths) {
+    QStringList operands;
+    operands.reserve(paths.size());
+    for (const QString& path : paths)
+        operands.append(pathOperand(path));
+    return operands;
+}
+
 QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath) {
     return runWorkingFileDiff(file, repositoryPath, [file, repositoryPath](const auto& isCancelled) {
         const std::optional<Invocation> tool = invocation();

@@ -6,12 +6,14 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tandril::MercurialBackend {
 
 // A file operand as hg must read it: a path relative to the repository root, never a pattern such as
 // "glob:…" or "set:…". Given after "--", so that a name such as "--config=…" cannot become an option.
 QString pathOperand(const QString& path);
+QStringList pathOperands(const QStringList& paths);
 
 // The working-copy file against its parent, cancellable: cancelling the future terminates hg. An
 // untracked file gives its new-file diff without running hg.

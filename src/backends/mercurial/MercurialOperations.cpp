@@ -1,5 +1,7 @@
 #include "backends/mercurial/MercurialOperations.h"
 
+#include "backends/OperationCommands.h"
+#include "backends/RepositoryTools.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "backends/mercurial/MercurialRunner.h"
 
@@ -7,22 +9,28 @@ namespace tandril::MercurialBackend {
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,
             const std::optional<QString>& user, const QString& repositoryPath) {
-    QString message = summary.trimmed();
-    if (const QString body = description.trimmed(); !body.isEmpty())
-        message += QStringLiteral("\n\n") + body;
-
     QStringList arguments;
     if (user && !user->trimmed().isEmpty())
         arguments << QStringLiteral("--config") << QStringLiteral("ui.username=") + *user;
     // hg picks "-R", "--cwd" and "--config" out of the whole command line before anything else, even
     // where they are another option's value; an option joined to its value ("--message=-R…") is safe.
-    arguments << QStringLiteral("commit") << QStringLiteral("--message=") + message;
-    if (!paths.isEmpty()) {
-        arguments << QStringLiteral("--");
-        for (const QString& path : paths)
-            arguments << pathOperand(path);
-    }
+    arguments << QStringLiteral("commit")
+              << QStringLiteral("--message=") + RepositoryTools::commitMessage(summary, description);
+    if (!paths.isEmpty())
+        arguments << QStringLiteral("--") << pathOperands(paths);
     run(arguments, repositoryPath);
+}
+
+void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
+                        const std::optional<QString>& user, const QString& repositoryPath) {
+    RepositoryTools::addFiles(pathsOf(files, FileState::untracked), repositoryPath,
+                              RepositoryKind::mercurial);
+    const QStringList missing = pathsOf(files, FileState::missing);
+    if (!missing.isEmpty()) {
+        const OperationCommands::ToolCommand markRemoved = OperationCommands::mercurialMarkRemoved(missing);
+        run(markRemoved.arguments, repositoryPath, markRemoved.accepted);
+    }
+    commit(pathsOf(files), summary, description, user, repositoryPath);
 }
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {

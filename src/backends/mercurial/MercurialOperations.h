@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Repository.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,11 @@ namespace tandril::MercurialBackend {
 // blank commits under that name.
 void commit(const QStringList& paths, const QString& summary, const QString& description,
             const std::optional<QString>& user, const QString& repositoryPath);
+
+// The commit of the ticked working files: untracked ones are added first and deleted ones marked removed,
+// since hg commits a deleted file only once it is ("file not found!" otherwise).
+void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
+                        const std::optional<QString>& user, const QString& repositoryPath);
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath);
 

@@ -9,13 +9,7 @@ namespace tandril::MercurialBackend {
 //   M a.txt\0? notes/b c.txt\0
 QList<WorkingFile> parseStatus(const QByteArray& data) {
     QList<WorkingFile> files;
-    const QByteArrayView bytes(data);
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\0', start);
-        if (end < 0)
-            end = bytes.size();
-        const QByteArrayView record = bytes.sliced(start, end - start);
-        start = end + 1;
+    for (const QByteArrayView record : splitRecords(data, '\0')) {
         if (record.size() < 3)
             continue;
         const std::optional<QString> text = decodeUtf8(record);

@@ -16,7 +16,6 @@ class ChangesList : public QListView {
 public:
     explicit ChangesList(AppModel& model, QWidget* parent = nullptr);
 
-    ChangedFilesModel* filesModel() const { return files; }
     // Where a row's box and badge are, for a row of the list.
     QRect checkboxRect(int row) const;
 

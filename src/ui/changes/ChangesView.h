@@ -29,10 +29,7 @@ public:
     static FileColumn fileColumnContent(bool isSwitchingRepository, bool hasFiles);
     FileColumn fileColumn() const;
 
-    WorkspaceTabHeader* tabHeader() const { return header; }
-    ChangesList* changesList() const { return list; }
     CommitBox* commitBox() const { return commit; }
-    DiffView* diffView() const { return diff; }
     QSplitter* splitter() const { return split; }
 
 protected:

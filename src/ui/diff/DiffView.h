@@ -36,7 +36,6 @@ public:
     DiffView(AppModel& model, UserDefaults& defaults, const QString& placeholder, QWidget* parent = nullptr);
 
     void setDocument(const PresentedDiffDocument& document);
-    const PresentedDiffDocument& document() const { return shownDocument; }
 
     // A stored value that is no layout's raw value counts as unified.
     DiffLayout layout() const;
@@ -45,12 +44,8 @@ public:
     Content content() const;
 
     QMenu* settingsMenu() const { return menu; }
-    QWidget* headerBar() const { return header; }
-    UnifiedDiff* unifiedDiff() const { return unified; }
-    SplitDiff* splitDiff() const { return split; }
     QPlainTextEdit* rawTextView() const { return rawText; }
     EmptyState* emptyState() const { return empty; }
-    ImageFilePreview* imagePreview() const { return preview; }
 
 private:
     void refresh();

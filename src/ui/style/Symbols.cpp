@@ -18,16 +18,12 @@ const QHash<QString, QString>& themeNames() {
         {QStringLiteral("terminal"), QStringLiteral("utilities-terminal-symbolic")},
         {QStringLiteral("clock"), QStringLiteral("document-open-recent-symbolic")},
         {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
-        // ---- The title bar's and the History tab's symbols.
         {QStringLiteral("chevron.down"), QStringLiteral("pan-down-symbolic")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy-symbolic")},
         {QStringLiteral("bookmark.fill"), QStringLiteral("user-bookmarks-symbolic")},
-        // ---- End of the title bar's and the History tab's symbols.
-        // ---- The settings window's symbols.
         {QStringLiteral("puzzlepiece.extension"), QStringLiteral("application-x-addon-symbolic")},
         {QStringLiteral("paintbrush"), QStringLiteral("applications-graphics-symbolic")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning-symbolic")},
-        // ---- End of the settings window's symbols.
     };
     return names;
 }
@@ -90,7 +86,6 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         path.cubicTo(5, 7, 11, 8, 11, 4);
         painter.drawPath(path);
         painter.drawPolyline(QPolygonF({QPointF(9, 4.5), QPointF(11, 2.5), QPointF(13, 4.5)}));
-        // ---- The title bar's and the History tab's stand-ins.
     } else if (symbol == QLatin1String("chevron.down")) {
         painter.setPen(QPen(Qt::black, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(QPolygonF({QPointF(3, 5.5), QPointF(8, 10.5), QPointF(13, 5.5)}));
@@ -112,8 +107,6 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         painter.drawLine(QPointF(8, 4.5), QPointF(8, 11.5));
         painter.drawPolyline(QPolygonF({QPointF(5, 7.5), QPointF(8, 4.5), QPointF(11, 7.5)}));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // ---- End of the title bar's and the History tab's stand-ins.
-        // ---- The settings window's stand-ins.
     } else if (symbol == QLatin1String("puzzlepiece.extension")) {
         // A piece with a knob on its top and on its right side, outlined as one shape.
         QPainterPath piece;
@@ -138,16 +131,14 @@ void drawStandIn(QPainter& painter, const QString& symbol) {
         painter.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(8, 6), QPointF(8, 9.5));
         painter.drawPoint(QPointF(8, 11.9));
-        // ---- End of the settings window's stand-ins.
-        // ---- The icon well's symbol, always drawn: the themes' picture icons carry no plus badge.
     } else if (symbol == QLatin1String("photo.badge.plus")) {
+        // Always drawn: the themes' picture icons carry no plus badge.
         painter.drawRoundedRect(QRectF(1.5, 3.5, 10, 8.5), 1.5, 1.5);
         painter.drawPolyline(
             QPolygonF({QPointF(1.5, 10.5), QPointF(5, 7), QPointF(8, 10), QPointF(11.5, 7.5)}));
         painter.drawEllipse(QPointF(8.5, 6), 0.8, 0.8);
         painter.drawLine(QPointF(13, 9.5), QPointF(13, 14.5));
         painter.drawLine(QPointF(10.5, 12), QPointF(15.5, 12));
-        // ---- End of the icon well's stand-in.
     } else {
         painter.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2.5, 2.5);
         painter.drawPoint(QPointF(8, 8));

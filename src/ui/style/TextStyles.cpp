@@ -72,12 +72,10 @@ QFont caption2(QFont::Weight weight) {
     return system(bodySize() - 3, weight);
 }
 
-// ---- For the changeset header.
 QFont title3(QFont::Weight weight) {
     return system(bodySize() + 2, weight);
 }
-// ---- End.
-// ---- For the sheets: the About panel's name and the sheets' titles.
+
 QFont title(QFont::Weight weight) {
     return system(bodySize() + 9, weight);
 }
@@ -85,6 +83,5 @@ QFont title(QFont::Weight weight) {
 QFont title2(QFont::Weight weight) {
     return system(bodySize() + 4, weight);
 }
-// ---- End.
 
 } // namespace tandril::TextStyles

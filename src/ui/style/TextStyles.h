@@ -16,12 +16,10 @@ QFont callout(QFont::Weight weight = QFont::Normal);
 QFont headline();
 QFont caption(QFont::Weight weight = QFont::Normal);
 QFont caption2(QFont::Weight weight = QFont::Normal);
-// ---- For the changeset header.
+// The changeset header's title.
 QFont title3(QFont::Weight weight = QFont::Normal);
-// ---- End.
-// ---- For the sheets: the About panel's name and the sheets' titles.
+// The About panel's name and the sheets' titles.
 QFont title(QFont::Weight weight = QFont::Normal);
 QFont title2(QFont::Weight weight = QFont::Normal);
-// ---- End.
 
 } // namespace tandril::TextStyles

@@ -62,10 +62,6 @@ QList<Bookmark> filteredBookmarks(const QList<Bookmark>& bookmarks, const QStrin
     return matching;
 }
 
-std::optional<QDateTime> activityDate(const Bookmark& bookmark, const QList<Changeset>& history) {
-    return dateOf(bookmark, historyDates(history));
-}
-
 QDateTime recentCutoff(const QDateTime& now) {
     // Seven days back on the local calendar, then held in UTC like the entries' dates: a local-time
     // value would be converted again (mktime, tzset) at every comparison with an entry when TZ is unset.

@@ -41,7 +41,6 @@ namespace BranchPicker {
 
 // Entries whose name contains the filter, trimmed, without regard to case; every entry for an empty filter.
 QList<Bookmark> filteredBookmarks(const QList<Bookmark>& bookmarks, const QString& filter);
-std::optional<QDateTime> activityDate(const Bookmark& bookmark, const QList<Changeset>& history);
 // Seven calendar days before now on the local calendar, held in UTC; the distant past when the calendar
 // cannot go there.
 QDateTime recentCutoff(const QDateTime& now);

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
 
@@ -167,7 +168,11 @@ void ContentView::sheetFlagsChanged() {
             // Built anew for every presentation, so it starts from its initial values.
             slot.sheet = makeSheet(SheetKind(index));
             const auto setShown = slot.setShown;
-            slot.sheet->setDismissAction([this, setShown] { (model.*setShown)(false); });
+            // The sheet belongs to the window and may be dismissed while the window takes this view down.
+            slot.sheet->setDismissAction([target = QPointer<AppModel>(&model), setShown] {
+                if (target)
+                    (target.data()->*setShown)(false);
+            });
             slot.sheet->open();
         }
     }

@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
-// The single-command operations the model starts, as argument lists after the runners' fixed first
+// The single-command operations of both tools, as argument lists after the runners' fixed first
 // argument, with the exit statuses each accepts. Operands that come from a repository (names, paths)
 // always follow a "--" for Mercurial, and file operands are "path:" patterns, so that no name or file
 // name is read as an option or a pattern. Git cannot take "--" before a branch ("checkout -- name" names
@@ -33,11 +33,5 @@ ToolCommand gitRebase(const QString& name);
 ToolCommand mercurialRevert(const QStringList& paths);
 // Marks files deleted from the working copy as removed, which hg requires before it commits them.
 ToolCommand mercurialMarkRemoved(const QStringList& paths);
-
-// Exact file patterns for hg: a file named "glob:*.txt" names only itself.
-QStringList mercurialFileOperands(const QStringList& paths);
-
-// Runs the command with the kind's runner in the repository folder; the output is not used.
-void run(const ToolCommand& command, RepositoryKind kind, const QString& repositoryPath);
 
 } // namespace tandril::OperationCommands

@@ -1,7 +1,6 @@
-#include "state/OperationCommands.h"
+#include "backends/OperationCommands.h"
 
-#include "backends/git/GitBackend.h"
-#include "backends/mercurial/MercurialBackend.h"
+#include "backends/mercurial/MercurialDiffs.h"
 
 namespace tandril::OperationCommands {
 namespace {
@@ -56,29 +55,14 @@ ToolCommand gitRebase(const QString& name) {
     return {{QStringLiteral("rebase"), name}};
 }
 
-QStringList mercurialFileOperands(const QStringList& paths) {
-    QStringList operands;
-    operands.reserve(paths.size());
-    for (const QString& path : paths)
-        operands.append(QStringLiteral("path:") + path);
-    return operands;
-}
-
 ToolCommand mercurialRevert(const QStringList& paths) {
     return {QStringList{QStringLiteral("revert"), QStringLiteral("--no-backup"), separator} +
-            mercurialFileOperands(paths)};
+            MercurialBackend::pathOperands(paths)};
 }
 
 ToolCommand mercurialMarkRemoved(const QStringList& paths) {
     return {QStringList{QStringLiteral("remove"), QStringLiteral("--after"), separator} +
-            mercurialFileOperands(paths)};
-}
-
-void run(const ToolCommand& command, RepositoryKind kind, const QString& repositoryPath) {
-    if (kind == RepositoryKind::git)
-        GitBackend::run(command.arguments, repositoryPath, command.accepted);
-    else
-        MercurialBackend::run(command.arguments, repositoryPath, command.accepted);
+            MercurialBackend::pathOperands(paths)};
 }
 
 } // namespace tandril::OperationCommands
