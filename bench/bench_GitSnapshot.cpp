@@ -4,6 +4,7 @@
 
 #include "backends/git/GitBackend.h"
 
+#include "SnapshotBenchmarks.h"
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
@@ -32,10 +33,6 @@ QString trackedPath(int index) {
     return QStringLiteral("src/dir%1/file%2.txt").arg(index / 1000, 3, 10, QLatin1Char('0')).arg(index);
 }
 
-void appendData(QByteArray& stream, const QByteArray& data) {
-    stream += "data " + QByteArray::number(data.size()) + '\n' + data + '\n';
-}
-
 // One fast-import stream: the first commit adds every file, each later one changes a single file.
 QByteArray importStream() {
     QByteArray stream;
@@ -43,17 +40,17 @@ QByteArray importStream() {
     for (int commit = 0; commit < commitCount; ++commit) {
         stream += "commit refs/heads/main\ncommitter Bench <bench@example.com> " +
                   QByteArray::number(1700000000 + commit) + " +0000\n";
-        appendData(stream, "Commit " + QByteArray::number(commit) + "\n\nA body line.\n");
+        bench::appendImportData(stream, "Commit " + QByteArray::number(commit) + "\n\nA body line.\n");
         if (commit == 0) {
             for (int file = 0; file < fileCount; ++file) {
                 stream += "M 100644 inline " + trackedPath(file).toUtf8() + '\n';
-                appendData(stream, "line one of " + QByteArray::number(file) + "\nline two\n");
+                bench::appendImportData(stream, "line one of " + QByteArray::number(file) + "\nline two\n");
             }
         } else {
             const int file = (commit * 7919) % fileCount;
             stream += "M 100644 inline " + trackedPath(file).toUtf8() + '\n';
-            appendData(stream,
-                       "revision " + QByteArray::number(commit) + " of " + QByteArray::number(file) + '\n');
+            bench::appendImportData(stream, "revision " + QByteArray::number(commit) + " of " +
+                                                QByteArray::number(file) + '\n');
         }
     }
     return stream;
@@ -94,26 +91,10 @@ struct Fixture {
             GitBackend::loadSnapshot(repository.path());
             commands = recording.argumentLists();
         }
-        QByteArray text = "#!/bin/sh\ncd " + shellQuoted(repository.path()) + " || exit 1\n";
-        const QByteArray git = shellQuoted(QStandardPaths::findExecutable(QStringLiteral("git")));
-        const QByteArray out = shellQuoted(QDir::temp().filePath(QStringLiteral("bench-git-snapshot.out")));
-        const QByteArray err = shellQuoted(QDir::temp().filePath(QStringLiteral("bench-git-snapshot.err")));
-        for (const QStringList& arguments : commands) {
-            text += git;
-            for (const QString& argument : arguments)
-                text += ' ' + shellQuoted(argument);
-            text += " >" + out + " 2>" + err + '\n';
-        }
-        script = QDir::temp().filePath(QStringLiteral("bench-git-snapshot.sh"));
-        QFile file(script);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-            throw std::runtime_error("cannot write the script");
+        script = bench::writeCommandScript(QStringLiteral("bench-git-snapshot"), repository.path(), {},
+                                           QStandardPaths::findExecutable(QStringLiteral("git")), commands);
         std::fprintf(stderr, "%lld commands per snapshot, script %s\n", qint64(commands.size()),
                      qPrintable(script));
-    }
-
-    static QByteArray shellQuoted(const QString& text) {
-        return "'" + text.toUtf8().replace("'", "'\\''") + "'";
     }
 };
 
@@ -144,40 +125,6 @@ void parseStatus(benchmark::State& state) {
         benchmark::DoNotOptimize(GitBackend::parseStatus(fixture->statusOutput));
 }
 
-// Keeps each benchmark's median (or its only run) in milliseconds for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name)))
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime() * scale(run.time_unit);
-        }
-    }
-
-    double milliseconds(const std::string& name) const {
-        const auto found = medians.find(name);
-        return found == medians.end() ? 0 : found->second;
-    }
-
-private:
-    static double scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kNanosecond:
-            return 1e-6;
-        case benchmark::kMicrosecond:
-            return 1e-3;
-        case benchmark::kMillisecond:
-            return 1;
-        case benchmark::kSecond:
-            return 1e3;
-        }
-        return 1;
-    }
-    std::map<std::string, double> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,17 +141,14 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Repetitions(5);
     }
-    RatioReporter reporter;
+    bench::RunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double snapshot = reporter.milliseconds("loadSnapshot");
-    const double shell = reporter.milliseconds("shellScript");
-    const double status = reporter.milliseconds("gitStatus");
-    const double parsing = reporter.milliseconds("parseStatus");
-    std::printf("\nloadSnapshot %.1f ms, shell script %.1f ms: ratio %.3f (goal at most 1.10)\n", snapshot,
-                shell, shell > 0 ? snapshot / shell : 0.0);
-    std::printf("parseStatus %.2f ms, git status %.1f ms: share %.3f (goal at most 0.10)\n", parsing, status,
-                status > 0 ? parsing / status : 0.0);
+    std::printf("\n");
+    for (const char* name : {"loadSnapshot", "shellScript", "gitStatus", "parseStatus"})
+        reporter.printFigures(name);
+    reporter.printRatio("loadSnapshot", "shellScript", "at most 1.10");
+    reporter.printRatio("parseStatus", "gitStatus", "at most 0.10");
     return 0;
 }

@@ -1,14 +1,20 @@
 // MercurialBackend::loadSnapshot on a repository of 20,000 files and 2,000 changesets, against the same
-// hg commands run back to back by a shell script. hg's start-up dominates both; the difference is what
-// our runner, parsers and sort add. Prints the median of each over its rounds and their ratio.
+// hg commands run back to back by a shell script, once through plain hg and once through chg. Plain hg's
+// interpreter start-up dominates its script; the runner uses chg where it sits beside hg, so the snapshot
+// should come close to the chg script, and the difference is what our runner, parsers and sort add.
+// Prints the median of each over its rounds and their ratios.
 
 #include "backends/mercurial/MercurialBackend.h"
+
+#include "SnapshotBenchmarks.h"
 #include "support/ScratchRepository.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,40 +53,17 @@ std::unique_ptr<ScratchRepository> buildRepository() {
     return repository;
 }
 
-// The snapshot's commands, in its order, each with the runner's first argument.
-QByteArray shellScript(const QString& hg) {
-    const QByteArray tool = "'" + hg.toUtf8() + "' --noninteractive ";
+// The snapshot's commands, in its order, each with the runner's first arguments, run by program; the
+// prelude sets what program needs in its environment.
+QByteArray shellScript(const QString& program, const QByteArray& prelude) {
+    const QByteArray tool = bench::shellQuoted(program) + " --noninteractive --color never ";
     // The date template holds a real tab and newline; "_" keeps the substitution from dropping the newline.
-    return "template=\"$(printf '{node}\\t{date|hgdate}\\n_')\"; template=\"${template%_}\"\n" + tool +
-           "status -0 >/dev/null\n" + tool + "resolve --list >/dev/null\n" + tool +
+    return prelude + "template=\"$(printf '{node}\\t{date|hgdate}\\n_')\"; template=\"${template%_}\"\n" +
+           tool + "status -0 >/dev/null\n" + tool + "resolve --list >/dev/null\n" + tool +
            "log -l 250 -Tjson >/dev/null\n" + tool + "bookmarks -Tjson >/dev/null\n" + tool +
            "log -r 'bookmark()' -T \"$template\" >/dev/null\n" + tool + "branch >/dev/null\n" + tool +
            "paths >/dev/null\n";
 }
-
-// Collects the time of every round per benchmark while printing as usual.
-class RoundReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            times[name.substr(0, name.find('/'))].push_back(run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double median(const std::string& name) {
-        std::vector<double>& values = times[name];
-        if (values.empty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times;
-};
 
 constexpr int rounds = 6;
 
@@ -93,12 +76,19 @@ int main(int argc, char** argv) {
     std::printf("building a repository of %d files and %d changesets...\n", fileCount, changesetCount);
     const std::unique_ptr<ScratchRepository> repository = buildRepository();
     const QString path = repository->path();
-    const QString script = repository->filePath(QStringLiteral(".hg/snapshot-commands.sh"));
-    repository->write(QStringLiteral(".hg/snapshot-commands.sh"),
-                      shellScript(MercurialBackend::executablePath().value_or(QStringLiteral("hg"))));
+    const QString hg = MercurialBackend::executablePath().value_or(QStringLiteral("hg"));
+    const QString chg = QFileInfo(hg).dir().filePath(QStringLiteral("chg"));
+    const QString hgScript = repository->filePath(QStringLiteral(".hg/snapshot-commands-hg.sh"));
+    const QString chgScript = repository->filePath(QStringLiteral(".hg/snapshot-commands-chg.sh"));
+    repository->write(QStringLiteral(".hg/snapshot-commands-hg.sh"), shellScript(hg, {}));
+    repository->write(QStringLiteral(".hg/snapshot-commands-chg.sh"),
+                      shellScript(chg, "CHGHG=" + bench::shellQuoted(hg) + "; export CHGHG\n"));
 
+    // The first snapshot starts chg's server; the measured ones find it running, as every refresh after
+    // the first does.
     const RepositorySnapshot check = MercurialBackend::loadSnapshot(path);
-    std::printf("snapshot: %lld files, %lld changesets, %lld bookmarks\n", qlonglong(check.files.size()),
+    std::printf("snapshot through %s: %lld files, %lld changesets, %lld bookmarks\n",
+                qPrintable(MercurialBackend::invocation()->program), qlonglong(check.files.size()),
                 qlonglong(check.history.size()), qlonglong(check.bookmarks.size()));
 
     // The two alternate round by round, so that a change in the machine's load meets both alike.
@@ -112,24 +102,27 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
-        benchmark::RegisterBenchmark(("hgCommandsInShell" + suffix).c_str(),
-                                     [&](benchmark::State& state) {
-                                         for (auto _ : state)
-                                             test::runTool(QStringLiteral("sh"), {script}, path);
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(3);
+        for (const auto& [name, script] :
+             {std::pair{"hgCommandsInShell", hgScript}, std::pair{"chgCommandsInShell", chgScript}}) {
+            benchmark::RegisterBenchmark((name + suffix).c_str(),
+                                         [&, script = script](benchmark::State& state) {
+                                             for (auto _ : state)
+                                                 test::runTool(QStringLiteral("sh"), {script}, path);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+        }
     }
 
-    RoundReporter reporter;
+    bench::RunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double ours = reporter.median("loadSnapshot");
-    const double shell = reporter.median("hgCommandsInShell");
-    if (ours > 0 && shell > 0)
-        std::printf("median loadSnapshot %.1f ms, hg commands in a shell %.1f ms, ratio %.3f\n", ours, shell,
-                    ours / shell);
+    std::printf("\n");
+    for (const char* name : {"loadSnapshot", "hgCommandsInShell", "chgCommandsInShell"})
+        reporter.printFigures(name);
+    reporter.printRatio("loadSnapshot", "hgCommandsInShell", "at most 0.30");
+    reporter.printRatio("loadSnapshot", "chgCommandsInShell", "close to 1");
     return 0;
 }

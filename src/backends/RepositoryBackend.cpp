@@ -19,8 +19,8 @@ public:
     }
     QString repositoryRoot(const QString& path) const override { return GitBackend::repositoryRoot(path); }
 
-    RepositorySnapshot loadSnapshot(const QString& repositoryPath) const override {
-        return GitBackend::loadSnapshot(repositoryPath);
+    RepositorySnapshot loadSnapshot(const QString& repositoryPath, SnapshotReuse& reuse) const override {
+        return GitBackend::loadSnapshot(repositoryPath, reuse);
     }
     QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath) const override {
         return GitBackend::workingFileDiff(file, repositoryPath);
@@ -104,7 +104,8 @@ public:
         return MercurialBackend::repositoryRoot(path);
     }
 
-    RepositorySnapshot loadSnapshot(const QString& repositoryPath) const override {
+    // Nothing to keep: hg reads only the newest entries, numbered by the revision numbers it stores.
+    RepositorySnapshot loadSnapshot(const QString& repositoryPath, SnapshotReuse&) const override {
         return MercurialBackend::loadSnapshot(repositoryPath);
     }
     QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath) const override {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/SnapshotReuse.h"
 #include "model/Repository.h"
 
 #include <QByteArray>
@@ -32,7 +33,9 @@ public:
     // Clones source into destination and returns the new repository.
     Repository clone(const QString& source, const QString& destination) const;
 
-    virtual RepositorySnapshot loadSnapshot(const QString& repositoryPath) const = 0;
+    // A refresh's snapshot: what the last one kept in reuse may stand in for commands whose answer
+    // cannot have changed (see SnapshotReuse).
+    virtual RepositorySnapshot loadSnapshot(const QString& repositoryPath, SnapshotReuse& reuse) const = 0;
     virtual QFuture<QString> workingFileDiff(const WorkingFile& file,
                                              const QString& repositoryPath) const = 0;
     virtual QList<WorkingFile> changesetFiles(const Changeset& changeset,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/SnapshotReuse.h"
 #include "model/DiffPresentation.h"
 #include "model/Repository.h"
 #include "model/SidebarLayout.h"
@@ -212,7 +213,8 @@ public:
 
     // Refresh.
     void refresh();
-    static RepositorySnapshot refreshWork(const QString& repositoryPath, RepositoryKind kind);
+    static RepositorySnapshot refreshWork(const QString& repositoryPath, RepositoryKind kind,
+                                          SnapshotReuse& reuse);
     // The folder's name of a repository path, as the refresh title shows it.
     static QString folderName(const QString& path);
 
@@ -456,6 +458,9 @@ private:
 
     AppServices platform;
     RefreshOrder refreshOrder;
+    // What the last refresh read that the next one may reuse. Shared with the refresh work, which may
+    // outlive the model.
+    std::shared_ptr<SnapshotReuse> snapshotReuse = std::make_shared<SnapshotReuse>();
 
     QList<Repository> repositoriesValue;
     QMap<QString, QImage> repositoryIconsValue;

@@ -22,7 +22,7 @@ void AppModel::refresh() {
     const RefreshOrder::Number number = refreshOrder.start();
     performOperation(
         QStringLiteral("Refreshing ") + folderName(repository.path), true,
-        [repository] { return refreshWork(repository.path, repository.kind); },
+        [repository, reuse = snapshotReuse] { return refreshWork(repository.path, repository.kind, *reuse); },
         [model, repository, number](const RepositorySnapshot& snapshot) {
             // Only a result that passes the stale test counts as applied for the order.
             if (model && model->isSelected(repository) && model->refreshOrder.admit(repository, number))
@@ -34,8 +34,9 @@ void AppModel::refresh() {
         });
 }
 
-RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind) {
-    return RepositoryBackend::of(kind).loadSnapshot(repositoryPath);
+RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
+                                         SnapshotReuse& reuse) {
+    return RepositoryBackend::of(kind).loadSnapshot(repositoryPath, reuse);
 }
 
 void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository) {

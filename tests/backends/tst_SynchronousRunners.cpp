@@ -46,6 +46,8 @@ private Q_SLOTS:
     void cleanup();
     void gitChildEnvironmentAndArguments();
     void mercurialChildRunsInPlainMode();
+    void mercurialRunsChgBesideHg_data();
+    void mercurialRunsChgBesideHg();
     void missingVariableFallsBackToFixedLocations();
     void noExecutableAnywhere();
     void acceptedAndRejectedStatuses_data();
@@ -111,6 +113,34 @@ void SynchronousRunnersTest::mercurialChildRunsInPlainMode() {
     QVERIFY2(text.contains(QStringLiteral("args=--noninteractive --color never log\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("prompt=7 lc=C editor= autoedit= literal=")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("plain=1 except=unset")), qPrintable(text));
+}
+
+void SynchronousRunnersTest::mercurialRunsChgBesideHg_data() {
+    QTest::addColumn<QByteArray>("besideHg");
+    QTest::addColumn<bool>("runsChg");
+    QTest::newRow("chg beside hg") << QByteArray("chg") << true;
+    QTest::newRow("no chg") << QByteArray() << false;
+    QTest::newRow("chg not executable") << QByteArray("chg, not executable") << false;
+}
+
+void SynchronousRunnersTest::mercurialRunsChgBesideHg() {
+    QFETCH(QByteArray, besideHg);
+    QFETCH(bool, runsChg);
+    const QTemporaryDir folder;
+    const QByteArray report = "printf '%s %s CHGHG=%s\\n' \"$(basename \"$0\")\" \"$*\" \"$CHGHG\"";
+    const QString hg = writeScript(folder, QStringLiteral("hg"), report);
+    if (!besideHg.isEmpty()) {
+        const QString chg = writeScript(folder, QStringLiteral("chg"), report);
+        if (besideHg.contains("not executable"))
+            QFile::setPermissions(chg, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    qputenv("HG", hg.toUtf8());
+
+    const QByteArray expected = runsChg ? "chg --noninteractive --color never log CHGHG=" + hg.toUtf8() + '\n'
+                                        : QByteArray("hg --noninteractive --color never log CHGHG=\n");
+    QCOMPARE(MercurialBackend::run({QStringLiteral("log")}).stdout, expected);
+    // HG still names the hg that would be used; chg is only how it runs.
+    QCOMPARE(MercurialBackend::executablePath(), std::optional<QString>(hg));
 }
 
 void SynchronousRunnersTest::missingVariableFallsBackToFixedLocations() {

@@ -31,7 +31,7 @@ public:
     }
     ~NoTool() {
         locations = saved;
-        qunsetenv(variable);
+        test::restoreToolVariables();
     }
 
 private:

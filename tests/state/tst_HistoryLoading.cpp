@@ -38,10 +38,7 @@ class HistoryLoadingTest : public QObject {
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        qunsetenv("GIT");
-        qunsetenv("HG");
-    }
+    void cleanup() { test::restoreToolVariables(); }
 
     void entryLoadsItsFilesAndFirstDiff() {
         ScratchRepository repository(RepositoryKind::git);

@@ -75,6 +75,22 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
     return changeset;
 }
 
+QByteArray historyRefs(const QString& path) {
+    const CommandOutput refs =
+        run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
+    // A new stash changes no history: the log and the count leave refs/stash out.
+    QByteArray listing;
+    for (const QByteArrayView line : splitRecords(refs.stdout, '\n')) {
+        if (!line.endsWith(" refs/stash")) {
+            listing += line;
+            listing += '\n';
+        }
+    }
+    return listing +
+           run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
+               .stdout;
+}
+
 RefMap refsByNode(const QString& prefix, const QString& path) {
     const CommandOutput output =
         run({QStringLiteral("for-each-ref"),

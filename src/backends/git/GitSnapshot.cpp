@@ -6,19 +6,34 @@
 #include "backends/git/GitStatus.h"
 
 namespace tandril::GitBackend {
+namespace {
 
-RepositorySnapshot loadSnapshot(const QString& path) {
-    constexpr int historyLimit = 250;
+constexpr int historyLimit = 250;
+
+RepositorySnapshot snapshotWithHistory(const QString& path,
+                                       const std::function<QList<Changeset>()>& readHistory) {
     RepositorySnapshot snapshot;
     snapshot.files = parseStatus(run(statusArguments(), path).stdout);
     snapshot.bookmarks = loadBranches(path);
     snapshot.branch = currentBranch(path);
-    snapshot.history = loadHistory(path, historyLimit);
+    snapshot.history = readHistory();
     snapshot.paths = loadRemotes(path);
     snapshot.activeBookmark = firstActiveBookmark(snapshot.bookmarks);
     snapshot.defaultBranch = defaultBranch(path, snapshot.bookmarks, snapshot.branch);
     snapshot.currentBranchIsPublished = isCurrentBranchPublished(path);
     return snapshot;
+}
+
+} // namespace
+
+RepositorySnapshot loadSnapshot(const QString& path) {
+    return snapshotWithHistory(path, [&] { return loadHistory(path, historyLimit); });
+}
+
+RepositorySnapshot loadSnapshot(const QString& path, SnapshotReuse& reuse) {
+    return snapshotWithHistory(path, [&] {
+        return reuse.history(path, historyRefs(path), [&] { return loadHistory(path, historyLimit); });
+    });
 }
 
 } // namespace tandril::GitBackend

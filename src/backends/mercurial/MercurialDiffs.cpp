@@ -23,13 +23,13 @@ QStringList pathOperands(const QStringList& paths) {
 
 QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath) {
     return runWorkingFileDiff(file, repositoryPath, [file, repositoryPath](const auto& isCancelled) {
-        const std::optional<QString> executable = executablePath();
-        if (!executable)
+        const std::optional<Invocation> tool = invocation();
+        if (!tool)
             throw MercurialFailure::notInstalled();
         const QStringList arguments{QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--"),
                                     pathOperand(file.path)};
         const CommandOutput output = CommandRunner::runBlocking(
-            {*executable, fixedArguments() + arguments, repositoryPath, childEnvironment()}, isCancelled);
+            {tool->program, fixedArguments() + arguments, repositoryPath, tool->environment}, isCancelled);
         if (output.status != 0)
             throw MercurialFailure::command(arguments, output.status, composeCommandOutput(output));
         return utf8OrEmpty(output.stdout);

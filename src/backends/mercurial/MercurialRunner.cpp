@@ -3,6 +3,8 @@
 #include "backends/ChildProcess.h"
 #include "model/Text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace tandril::MercurialBackend {
@@ -15,6 +17,20 @@ QStringList& fixedLocations() {
 
 std::optional<QString> executablePath() {
     return ChildProcess::findExecutable(QStringLiteral("HG"), fixedLocations());
+}
+
+std::optional<Invocation> invocation() {
+    const std::optional<QString> hg = executablePath();
+    if (!hg)
+        return std::nullopt;
+    Invocation chosen{*hg, childEnvironment()};
+    const QString chg = QFileInfo(*hg).dir().filePath(QStringLiteral("chg"));
+    const QFileInfo chgInfo(chg);
+    if (chg != *hg && chgInfo.isFile() && chgInfo.isExecutable()) {
+        chosen.program = chg;
+        chosen.environment.insert(QStringLiteral("CHGHG"), *hg);
+    }
+    return chosen;
 }
 
 QStringList fixedArguments() {
@@ -35,8 +51,11 @@ CommandOutput run(const QStringList& arguments, const std::optional<QString>& di
                   const QSet<qint32>& accepted) {
     const QString errorFile =
         QStringLiteral("ostvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<MercurialFailure>(executablePath(), fixedArguments(), arguments, directory,
-                                                   childEnvironment(), errorFile, accepted);
+    const std::optional<Invocation> tool = invocation();
+    if (!tool)
+        throw MercurialFailure::notInstalled();
+    return ChildProcess::runTool<MercurialFailure>(tool->program, fixedArguments(), arguments, directory,
+                                                   tool->environment, errorFile, accepted);
 }
 
 } // namespace tandril::MercurialBackend

@@ -152,6 +152,22 @@ private Q_SLOTS:
         QVERIFY(snapshot.currentBranchIsPublished);
     }
 
+    // chg keeps one server running between commands: a change to the repository's own hgrc must still be
+    // read by the next command, also one that makes chg start another server (an extension section).
+    void readsChangedRepositoryConfiguration() {
+        ScratchRepository repository(RepositoryKind::mercurial);
+        const QList<QByteArray> configurations{"[paths]\ndefault = /srv/one\n",
+                                               "[paths]\ndefault = /srv/two\n[extensions]\nrebase =\n",
+                                               "[paths]\ndefault = /srv/three\nbackup = /srv/backup\n"};
+        const QList<Paths> expected{{{"default", "/srv/one"}},
+                                    {{"default", "/srv/two"}},
+                                    {{"default", "/srv/three"}, {"backup", "/srv/backup"}}};
+        for (qsizetype i = 0; i < configurations.size(); ++i) {
+            repository.write(QStringLiteral(".hg/hgrc"), configurations[i]);
+            QCOMPARE(MercurialBackend::loadPaths(repository.path()), expected[i]);
+        }
+    }
+
     void marksMergeConflictsUnresolved() {
         ScratchRepository repository(RepositoryKind::mercurial);
         leaveMergeConflict(repository);
