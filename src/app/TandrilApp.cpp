@@ -54,6 +54,10 @@ void TandrilApp::showSettings() {
         settings = std::make_unique<SettingsView>(model());
         // The main window decides when the application ends; this one never keeps it running.
         settings->setAttribute(Qt::WA_QuitOnClose, false);
+        // The first time, over the window it was asked from, as a desktop's preference windows open,
+        // rather than wherever the window manager finds room.
+        if (const QWidget* anchor = QApplication::activeWindow())
+            settings->move(anchor->frameGeometry().center() - settings->rect().center());
     }
     settings->setWindowState(settings->windowState() & ~Qt::WindowMinimized);
     settings->show();
