@@ -1,13 +1,10 @@
 #include "backends/WorkingFileDiff.h"
 
 #include "model/Failures.h"
+#include "model/RegularFile.h"
 #include "model/Text.h"
 
 #include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -20,25 +17,16 @@ namespace {
 // The file's bytes when it is a regular file; a link's target when it is a link. Opening without
 // following links and without blocking means a link to /dev/zero or a FIFO cannot hang the read.
 std::optional<QByteArray> readContent(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
-    const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno != ELOOP)
-            return std::nullopt;
-        std::error_code error;
-        const std::filesystem::path target = std::filesystem::read_symlink(encoded.toStdString(), error);
-        if (error)
-            return std::nullopt;
-        return QByteArray::fromStdString(target.native());
-    }
-    QFile file;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
+    if (const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::refuse))
+        return file->readAll();
+    if (errno != ELOOP)
         return std::nullopt;
-    }
-    return file.readAll();
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::read_symlink(QFile::encodeName(path).toStdString(), error);
+    if (error)
+        return std::nullopt;
+    return QByteArray::fromStdString(target.native());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/sheets/RepositorySettingsSheet.h"
 
+#include "model/RegularFile.h"
 #include "state/AppModel.h"
 #include "ui/sheets/IconWell.h"
 #include "ui/style/AppButtonAppearance.h"
@@ -16,10 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tandril {
 namespace {
 
@@ -29,17 +26,10 @@ const QString defaultRemote = QStringLiteral("default");
 // or a device must never be read: the file is opened without blocking and looked at before any byte is
 // read, and Qt's allocation limit stays in force against a picture that would decode to gigabytes.
 std::optional<QImage> readImageFile(const QString& path) {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
+    const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
+    if (!file)
         return std::nullopt;
-    QFile file;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    QImageReader reader(&file);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull())
