@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QEvent>
 
-#include <algorithm>
-
 namespace tandril {
 
 TandrilApp::TandrilApp()
@@ -44,7 +42,6 @@ MainWindow* TandrilApp::mainWindowContent() {
         QCoreApplication::quit();
     });
     window->installEventFilter(this);
-    mainWindows.append(window);
     connect(window, &MainWindow::settingsRequested, this, &TandrilApp::showSettings);
     return window;
 }
@@ -66,16 +63,10 @@ void TandrilApp::showSettings() {
 }
 
 bool TandrilApp::eventFilter(QObject* watched, QEvent* event) {
-    // A main window hidden by the program, as closing it does (a minimised one is hidden by the window
-    // system): when none is left open, the settings window closes with it.
-    if (event->type() == QEvent::Hide && !event->spontaneous() && settings) {
-        mainWindows.removeAll(nullptr);
-        const bool anyOpen =
-            std::any_of(mainWindows.cbegin(), mainWindows.cend(),
-                        [watched](const auto& window) { return window != watched && window->isVisible(); });
-        if (!anyOpen)
-            settings->close();
-    }
+    // The main window hidden by the program, as closing it does (a minimised one is hidden by the window
+    // system): the settings window closes with it at once.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && settings)
+        settings->close();
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -50,7 +48,6 @@ private:
     std::unique_ptr<AppModel> state;
     // Declared after the model, so that it goes before the model it shows.
     std::unique_ptr<SettingsView> settings;
-    QList<QPointer<MainWindow>> mainWindows;
 };
 
 } // namespace tandril
