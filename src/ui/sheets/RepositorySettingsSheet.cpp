@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace tandril {
@@ -197,6 +199,10 @@ void RepositorySettingsSheet::chooseIcon() {
     request.allowsMultipleSelection = false;
     request.allowedMimeTypes = imageMimeTypes();
     request.allowedTypesName = tr("Images");
+    // Where the user's pictures are kept; without that folder the panel starts at home.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (QFileInfo(pictures).isDir())
+        request.directory = pictures;
     const std::optional<QList<QUrl>> chosen = dialogs->runOpenPanel(request);
     if (chosen && !chosen->isEmpty())
         loadIcon(chosen->constFirst());

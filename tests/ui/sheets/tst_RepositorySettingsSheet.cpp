@@ -275,8 +275,18 @@ void RepositorySettingsSheetTest::choosingThroughThePanel() {
     QVERIFY(request.allowedMimeTypes.contains(QStringLiteral("image/png")));
     QVERIFY(request.allowedMimeTypes.contains(QStringLiteral("image/jpeg")));
     QVERIFY(!request.allowedMimeTypes.contains(QStringLiteral("text/plain")));
+    // No pictures folder: the panel's own home folder.
+    QCOMPARE(request.directory, QString());
     QVERIFY(!sheet->pendingIconData());
     QVERIFY(!fixture.model->presentedError());
+
+    const QString pictures = QDir::home().filePath(QStringLiteral("Pictures"));
+    QVERIFY(QDir().mkpath(pictures));
+    fixture.services.dialogs->cancelOpenPanel();
+    sheet->chooseButton()->click();
+    QCOMPARE(fixture.services.dialogs->openPanels.size(), 2);
+    QCOMPARE(fixture.services.dialogs->openPanels.last().directory, pictures);
+    QVERIFY(QDir(pictures).removeRecursively());
 
     QTemporaryDir files;
     fixture.services.dialogs->chooseFolders({QUrl::fromLocalFile(writeImage(files, "green.png", Qt::green))});
