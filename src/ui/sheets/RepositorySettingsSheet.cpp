@@ -2,6 +2,7 @@
 
 #include "model/RegularFile.h"
 #include "state/AppModel.h"
+#include "state/Pictures.h"
 #include "ui/sheets/IconWell.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/TextStyles.h"
@@ -26,17 +27,10 @@ const QString defaultRemote = QStringLiteral("default");
 
 // The picture in a regular file, a link to one followed. The import runs on the main thread, so a FIFO
 // or a device must never be read: the file is opened without blocking and looked at before any byte is
-// read, and Qt's allocation limit stays in force against a picture that would decode to gigabytes.
+// read, and no other file is opened for it.
 std::optional<QImage> readImageFile(const QString& path) {
     const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
-    if (!file)
-        return std::nullopt;
-    QImageReader reader(file.get());
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return file ? readPicture(*file) : std::nullopt;
 }
 
 QStringList imageMimeTypes() {
