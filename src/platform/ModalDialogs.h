@@ -42,7 +42,8 @@ struct OpenPanelRequest {
     bool canChooseFiles = true;
     bool canChooseDirectories = false;
     bool allowsMultipleSelection = false;
-    // Where the panel starts; empty leaves it to the platform.
+    // Where the panel starts; empty, or a folder that is not there, starts it in the home folder, never
+    // where an earlier panel was left.
     QString directory;
     // The MIME types of the files the panel offers, all under one filter of that name; empty offers
     // every file.
@@ -55,6 +56,8 @@ struct SavePanelRequest {
     QString prompt;
     QString proposedName;
     bool canCreateDirectories = true;
+    // As for the open panel.
+    QString directory;
 };
 
 // Modal alerts and file panels. Each call blocks the caller's (the main) thread until answered; the

@@ -66,17 +66,19 @@ bool LinuxWorkspace::openURL(const QUrl& url) {
     return !DesktopApplications::launchDefault(QString::fromUtf8(url.toEncoded()));
 }
 
-void LinuxWorkspace::revealFiles(const QList<QUrl>& urls) {
+bool LinuxWorkspace::revealFiles(const QList<QUrl>& urls) {
     if (urls.isEmpty() || showInFileManager(urls))
-        return;
-    QStringList opened;
+        return true;
+    QStringList tried;
+    bool shown = false;
     for (const QUrl& url : urls) {
         const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
-        if (opened.contains(folder))
+        if (tried.contains(folder))
             continue;
-        opened.append(folder);
-        openURL(QUrl::fromLocalFile(folder));
+        tried.append(folder);
+        shown = openURL(QUrl::fromLocalFile(folder)) || shown;
     }
+    return shown;
 }
 
 QList<RunningApplication> LinuxWorkspace::runningApplications(const QString& bundleIdentifier) {

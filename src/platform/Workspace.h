@@ -32,8 +32,8 @@ public:
     virtual void openURLs(const QList<QUrl>& urls, const QUrl& applicationURL, OpenCompletion completion) = 0;
     // Opens the URL with its default application; false when that failed.
     virtual bool openURL(const QUrl& url) = 0;
-    // Shows the file manager with the files selected.
-    virtual void revealFiles(const QList<QUrl>& urls) = 0;
+    // Shows the file manager with the files selected; false when no file manager took them.
+    virtual bool revealFiles(const QList<QUrl>& urls) = 0;
     virtual QList<RunningApplication> runningApplications(const QString& bundleIdentifier) = 0;
     // Brings the application to the front; false when it could not be reached.
     virtual bool activate(const RunningApplication& application) = 0;
@@ -49,8 +49,8 @@ public:
     void openURLs(const QList<QUrl>& urls, const QUrl& applicationURL, OpenCompletion completion) override;
     bool openURL(const QUrl& url) override;
     // org.freedesktop.FileManager1.ShowItems; without a file manager there, the containing folders are
-    // opened instead.
-    void revealFiles(const QList<QUrl>& urls) override;
+    // opened with the desktop's default application for folders. False when neither happened.
+    bool revealFiles(const QList<QUrl>& urls) override;
     QList<RunningApplication> runningApplications(const QString& bundleIdentifier) override;
     bool activate(const RunningApplication& application) override;
 };

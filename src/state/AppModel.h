@@ -351,6 +351,8 @@ public:
     static constexpr QLatin1String ghosttyPasteboardName{"Tandril.OpenInGhostty"};
     void copyFilePath(const WorkingFile& file, bool relative);
     void revealInFinder(const WorkingFile& file);
+    // "Show in Finder" for a repository folder: the file manager with the folder selected.
+    void showInFinder(const QString& path);
     void openWithDefaultApplication(const WorkingFile& file);
     void openInTerminal(const std::optional<QString>& path = std::nullopt);
     // Runs the open command, waiting for it on the main thread, and presents its failure.

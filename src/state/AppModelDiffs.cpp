@@ -4,7 +4,9 @@
 #include "backends/RepositoryTools.h"
 #include "model/Failures.h"
 #include "platform/FileTypes.h"
+#include "state/Pictures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -138,11 +140,14 @@ void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repo
 }
 
 void AppModel::showPreview(const QByteArray& bytes) {
-    const QImage image = QImage::fromData(bytes);
-    if (image.isNull())
-        setDiff(PresentedDiffDocument(QStringLiteral("This image file could not be previewed.")));
+    // The bytes are the repository's: a picture in them may name files that must not be opened.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (const std::optional<QImage> image = readPicture(buffer))
+        setPreviewImage(*image);
     else
-        setPreviewImage(image);
+        setDiff(PresentedDiffDocument(QStringLiteral("This image file could not be previewed.")));
 }
 
 void AppModel::startDiffLoading() {

@@ -13,6 +13,14 @@ namespace {
 
 const QString openInTerminalTitle = QStringLiteral("Open in Terminal");
 
+// A desktop without a file manager would otherwise leave the action without any answer.
+void reveal(AppModel& model, Workspace& workspace, const QString& path, const QString& title) {
+    if (!workspace.revealFiles({QUrl::fromLocalFile(path)}))
+        model.setPresentedError(PresentedError::make(
+            title, QStringLiteral("No file manager was found. Install one, or choose a default "
+                                  "application for folders.")));
+}
+
 } // namespace
 
 void AppModel::copyFilePath(const WorkingFile& file, bool relative) {
@@ -28,8 +36,12 @@ void AppModel::copyFilePath(const WorkingFile& file, bool relative) {
 void AppModel::revealInFinder(const WorkingFile& file) {
     if (!selectedRepository())
         return;
-    platform.workspace->revealFiles(
-        {QUrl::fromLocalFile(RepositoryTools::filePath(selectedRepository()->path, file.path))});
+    reveal(*this, *platform.workspace, RepositoryTools::filePath(selectedRepository()->path, file.path),
+           QStringLiteral("Reveal in Finder"));
+}
+
+void AppModel::showInFinder(const QString& path) {
+    reveal(*this, *platform.workspace, path, QStringLiteral("Show in Finder"));
 }
 
 void AppModel::openWithDefaultApplication(const WorkingFile& file) {

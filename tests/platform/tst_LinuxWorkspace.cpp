@@ -281,18 +281,20 @@ private Q_SLOTS:
 
     void revealWithoutFileManagerOpensTheContainingFolder() {
         LinuxWorkspace workspace;
-        workspace.revealFiles(
-            {QUrl::fromLocalFile(path(QStringLiteral("work/with space/Ünïcode/a 'b'.txt")))});
+        QVERIFY(workspace.revealFiles(
+            {QUrl::fromLocalFile(path(QStringLiteral("work/with space/Ünïcode/a 'b'.txt")))}));
         const QUrl folder = QUrl::fromLocalFile(path(QStringLiteral("work/with space/Ünïcode")));
         QTRY_COMPARE(recorded(QStringLiteral("files")), record(QDir::currentPath(), {folder.toLocalFile()}));
         QVERIFY(workspace.runningApplications(QStringLiteral("com.mitchellh.ghostty")).isEmpty());
+        // A folder nothing can open: no application took it, and the caller hears so.
+        QVERIFY(!workspace.revealFiles({QUrl::fromLocalFile(path(QStringLiteral("gone/a.txt")))}));
     }
 
     void revealAndActivationGoOverTheBus() {
         registerServices();
         LinuxWorkspace workspace;
         const QUrl file = QUrl::fromLocalFile(path(QStringLiteral("work/with space/Ünïcode/a 'b'.txt")));
-        workspace.revealFiles({file});
+        QVERIFY(workspace.revealFiles({file}));
         QCOMPARE(fileManager->shown(), QStringList{QString::fromUtf8(file.toEncoded())});
         QVERIFY(recorded(QStringLiteral("files")).isEmpty());
 

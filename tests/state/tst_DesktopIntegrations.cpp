@@ -302,6 +302,32 @@ private Q_SLOTS:
         QCOMPARE(workspace().revealed.size(), 1);
     }
 
+    void revealWithoutAFileManager_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("fileManager");
+        for (const bool fileManager : {true, false}) {
+            const char* desktop = fileManager ? ", file manager" : ", none";
+            QTest::addRow("Reveal in Finder%s", desktop) << "Reveal in Finder" << fileManager;
+            QTest::addRow("Show in Finder%s", desktop) << "Show in Finder" << fileManager;
+        }
+    }
+
+    void revealWithoutAFileManager() {
+        QFETCH(QString, title);
+        QFETCH(bool, fileManager);
+        workspace().revealSucceeds = fileManager;
+        if (title == QLatin1String("Show in Finder"))
+            model->showInFinder(repositoryPath());
+        else
+            model->revealInFinder(WorkingFile{"a.txt", FileState::modified});
+        QCOMPARE(workspace().revealed.size(), 1);
+        if (fileManager)
+            QVERIFY(!model->presentedError());
+        else
+            expectError(title, QStringLiteral("No file manager was found. Install one, or choose a default "
+                                              "application for folders."));
+    }
+
     // Terminals.
 
     void terminalRunsTheOpenCommand_data() {

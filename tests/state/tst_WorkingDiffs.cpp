@@ -2,6 +2,7 @@
 #include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
+#include "support/Watchdog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -213,6 +214,23 @@ private Q_SLOTS:
         QCOMPARE(
             mkfifo(QFile::encodeName(f.repository.filePath(QStringLiteral("pic.png"))).constData(), 0600), 0);
         f.model.selectFile({QStringLiteral("pic.png"), FileState::untracked});
+        QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
+        QVERIFY(!f.model.previewImage());
+        QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed."));
+    }
+
+    // The drawing is the repository's; what it names is not, and is never opened.
+    void previewOfADrawingThatNamesAFifo() {
+        Fixture f;
+        const QString fifo = f.repository.filePath(QStringLiteral("pipe"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        f.repository.write(
+            QStringLiteral("pic.svg"),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "width=\"8\" height=\"8\"><image xlink:href=\"" +
+                QFile::encodeName(fifo) + "\" width=\"8\" height=\"8\"/></svg>");
+        const test::Watchdog watchdog("previewing an SVG drawing that names a FIFO");
+        f.model.selectFile({QStringLiteral("pic.svg"), FileState::untracked});
         QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
         QVERIFY(!f.model.previewImage());
         QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed."));

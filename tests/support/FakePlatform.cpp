@@ -23,8 +23,9 @@ bool FakeWorkspace::openURL(const QUrl& url) {
     return true;
 }
 
-void FakeWorkspace::revealFiles(const QList<QUrl>& urls) {
+bool FakeWorkspace::revealFiles(const QList<QUrl>& urls) {
     revealed.append(urls);
+    return revealSucceeds;
 }
 
 QList<RunningApplication> FakeWorkspace::runningApplications(const QString& bundleIdentifier) {

@@ -28,6 +28,7 @@ public:
     QList<OpenRequest> opened;           // openURLs calls
     QList<QUrl> openedWithDefault;       // openURL calls
     QList<QList<QUrl>> revealed;         // revealFiles calls
+    bool revealSucceeds = true;          // false: no file manager
     QList<RunningApplication> running;   // what runningApplications filters
     QList<RunningApplication> activated; // activate calls
     QStringList lookedUp;                // every identifier asked for, in order
@@ -37,7 +38,7 @@ public:
     std::optional<QUrl> applicationURL(const QString& bundleIdentifier) override;
     void openURLs(const QList<QUrl>& urls, const QUrl& applicationURL, OpenCompletion completion) override;
     bool openURL(const QUrl& url) override;
-    void revealFiles(const QList<QUrl>& urls) override;
+    bool revealFiles(const QList<QUrl>& urls) override;
     QList<RunningApplication> runningApplications(const QString& bundleIdentifier) override;
     bool activate(const RunningApplication& application) override;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/platform/AlertDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -42,6 +43,12 @@ QString nameFilter(const QString& name, const QStringList& mimeTypes) {
     return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
 }
 
+// QFileDialog falls back to the folder the last panel of the process showed, so without a folder of its
+// own a panel would start wherever another one was left.
+QString startFolder(const QString& directory) {
+    return !directory.isEmpty() && QFileInfo(directory).isDir() ? directory : QDir::homePath();
+}
+
 } // namespace
 
 WidgetDialogs::WidgetDialogs(QWidget* parentWindow)
@@ -54,7 +61,7 @@ AlertResponse WidgetDialogs::runAlert(const AlertRequest& request) {
 }
 
 std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& request) {
-    FileOrFolderPanel panel(parent, request.title, request.directory);
+    FileOrFolderPanel panel(parent, request.title, startFolder(request.directory));
     panel.setWindowModality(Qt::ApplicationModal);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseDirectories && !request.canChooseFiles) {
@@ -80,7 +87,7 @@ std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& r
 }
 
 std::optional<QUrl> WidgetDialogs::runSavePanel(const SavePanelRequest& request) {
-    QFileDialog panel(parent, request.title);
+    QFileDialog panel(parent, request.title, startFolder(request.directory));
     panel.setWindowModality(Qt::ApplicationModal);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);

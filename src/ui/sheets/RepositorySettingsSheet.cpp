@@ -2,12 +2,14 @@
 
 #include "model/RegularFile.h"
 #include "state/AppModel.h"
+#include "state/Pictures.h"
 #include "ui/sheets/IconWell.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/TextStyles.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace tandril {
@@ -24,17 +27,10 @@ const QString defaultRemote = QStringLiteral("default");
 
 // The picture in a regular file, a link to one followed. The import runs on the main thread, so a FIFO
 // or a device must never be read: the file is opened without blocking and looked at before any byte is
-// read, and Qt's allocation limit stays in force against a picture that would decode to gigabytes.
+// read, and no other file is opened for it.
 std::optional<QImage> readImageFile(const QString& path) {
     const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
-    if (!file)
-        return std::nullopt;
-    QImageReader reader(file.get());
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return file ? readPicture(*file) : std::nullopt;
 }
 
 QStringList imageMimeTypes() {
@@ -197,6 +193,10 @@ void RepositorySettingsSheet::chooseIcon() {
     request.allowsMultipleSelection = false;
     request.allowedMimeTypes = imageMimeTypes();
     request.allowedTypesName = tr("Images");
+    // Where the user's pictures are kept; without that folder the panel starts at home.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (QFileInfo(pictures).isDir())
+        request.directory = pictures;
     const std::optional<QList<QUrl>> chosen = dialogs->runOpenPanel(request);
     if (chosen && !chosen->isEmpty())
         loadIcon(chosen->constFirst());

@@ -106,9 +106,8 @@ void RepositorySidebarRow::paintFolder(QPainter& painter, const QStyleOptionView
 
 QMenu* RepositorySidebarRow::contextMenu(AppModel& model, const Repository& repository, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QObject::connect(menu->addAction(tr("Show in Finder")), &QAction::triggered, menu, [&model, repository] {
-        model.services().workspace->revealFiles({QUrl::fromLocalFile(repository.path)});
-    });
+    QObject::connect(menu->addAction(tr("Show in Finder")), &QAction::triggered, menu,
+                     [&model, repository] { model.showInFinder(repository.path); });
     QObject::connect(menu->addAction(tr("Open in Terminal")), &QAction::triggered, menu,
                      [&model, repository] { model.openInTerminal(repository.path); });
     const AppServices& services = model.services();

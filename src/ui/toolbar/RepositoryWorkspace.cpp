@@ -56,8 +56,8 @@ WorkspaceToolbar::WorkspaceToolbar(AppModel& appModel, const Repository& shown, 
     showInFinder =
         addAction(Symbols::icon(QStringLiteral("folder"), tint), tr("Show in Finder"), this, [this] {
             const auto& selected = model.selectedRepository();
-            if (selected && model.services().workspace)
-                model.services().workspace->revealFiles({QUrl::fromLocalFile(selected->path)});
+            if (selected)
+                model.showInFinder(selected->path);
         });
     showInFinder->setToolTip(tr("Show repository in Finder"));
     openInTerminal = addAction(Symbols::icon(QStringLiteral("terminal"), tint), tr("Open in Terminal"), this,

@@ -348,8 +348,8 @@ void MenuCommands::update() {
 
 void MenuCommands::showInFinder() {
     const std::optional<Repository>& selected = model.selectedRepository();
-    if (selected && model.services().workspace)
-        model.services().workspace->revealFiles({QUrl::fromLocalFile(selected->path)});
+    if (selected)
+        model.showInFinder(selected->path);
 }
 
 bool MenuCommands::eventFilter(QObject* watched, QEvent* event) {

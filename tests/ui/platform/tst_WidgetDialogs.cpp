@@ -21,6 +21,8 @@ private Q_SLOTS:
     void openPanelForFilesAndFolders_data();
     void openPanelForFilesAndFolders();
     void openPanelOffersTheAllowedTypesTogether();
+    void panelsStartWhereAsked_data();
+    void panelsStartWhereAsked();
 };
 
 namespace {
@@ -39,6 +41,17 @@ void chooseInPanel(const QString& path) {
             accept->click();
         if (panel->isVisible())
             panel->reject();
+    });
+}
+
+// Once the panel is up: notes the folder it shows, then cancels it.
+void readFolderAndCancel(QString& folder) {
+    QTimer::singleShot(0, [&folder] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return readFolderAndCancel(folder);
+        folder = panel->directory().absolutePath();
+        panel->reject();
     });
 }
 
@@ -92,6 +105,52 @@ void WidgetDialogsTest::openPanelOffersTheAllowedTypesTogether() {
     QVERIFY2(filters.first().startsWith(QStringLiteral("Images (")), qPrintable(filters.first()));
     QVERIFY(filters.first().contains(QStringLiteral("*.png")));
     QVERIFY(filters.first().contains(QStringLiteral("*.jpg")));
+}
+
+void WidgetDialogsTest::panelsStartWhereAsked_data() {
+    QTest::addColumn<bool>("savePanel");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("startsThere");
+    for (const bool savePanel : {false, true}) {
+        const char* kind = savePanel ? "save" : "open";
+        QTest::addRow("%s, a folder", kind) << savePanel << QStringLiteral("asked") << true;
+        QTest::addRow("%s, none", kind) << savePanel << QString() << false;
+        QTest::addRow("%s, a folder that is gone", kind) << savePanel << QStringLiteral("gone") << false;
+    }
+}
+
+// Every panel starts in its own folder or the home folder, whatever folder an earlier panel showed.
+void WidgetDialogsTest::panelsStartWhereAsked() {
+    QFETCH(bool, savePanel);
+    QFETCH(QString, asked);
+    QFETCH(bool, startsThere);
+    QTemporaryDir earlier;
+    QTemporaryDir folders;
+    QVERIFY(QDir(folders.path()).mkdir(QStringLiteral("asked")));
+    const QString directory = asked.isEmpty() ? QString() : folders.filePath(asked);
+    WidgetDialogs dialogs;
+    OpenPanelRequest before;
+    before.directory = earlier.path();
+    QString shown;
+    readFolderAndCancel(shown);
+    QVERIFY(!dialogs.runOpenPanel(before));
+    QCOMPARE(shown, earlier.path());
+
+    shown.clear();
+    readFolderAndCancel(shown);
+    if (savePanel) {
+        SavePanelRequest request;
+        request.proposedName = QStringLiteral("New Repository");
+        request.directory = directory;
+        QVERIFY(!dialogs.runSavePanel(request));
+    } else {
+        OpenPanelRequest request;
+        request.canChooseFiles = false;
+        request.canChooseDirectories = true;
+        request.directory = directory;
+        QVERIFY(!dialogs.runOpenPanel(request));
+    }
+    QCOMPARE(shown, startsThere ? directory : QDir::homePath());
 }
 
 QTEST_MAIN(WidgetDialogsTest)

@@ -1,6 +1,8 @@
 #include "platform/ApplicationSupport.h"
+#include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
+#include "support/Watchdog.h"
 #include "ui/sheets/IconWell.h"
 #include "ui/sheets/RepositorySettingsSheet.h"
 
@@ -9,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tandril;
 
@@ -78,6 +83,29 @@ QColor centre(const QImage& image) {
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// A FIFO that nobody writes to: opening it for reading blocks.
+QString fifoIn(const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("pipe.png"));
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+// A green drawing with an image over all of it.
+QByteArray drawingWithImage(const QByteArray& href) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"40\" height=\"20\"><rect width=\"40\" height=\"20\" fill=\"#00ff00\"/>"
+           "<image xlink:href=\"" +
+           href + "\" width=\"40\" height=\"20\"/></svg>";
+}
+
+QByteArray gzipped(const QByteArray& bytes) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-c"), QStringLiteral("-n")});
+    gzip.write(bytes);
+    gzip.closeWriteChannel();
+    gzip.waitForFinished();
+    return gzip.readAllStandardOutput();
+}
+
 } // namespace
 
 class RepositorySettingsSheetTest : public QObject {
@@ -91,6 +119,8 @@ private Q_SLOTS:
     void drops();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
+    void svgDrawingsNamingOtherFiles_data();
+    void svgDrawingsNamingOtherFiles();
     void choosingThroughThePanel();
     void removeThenSave();
     void cancelStoresNothing();
@@ -228,8 +258,8 @@ void RepositorySettingsSheetTest::onlyRegularFilesAreRead() {
     QVERIFY(fixture.model);
     RepositorySettingsSheet* sheet = fixture.present();
     QTemporaryDir files;
-    const QString fifo = files.filePath(QStringLiteral("pipe.png"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifo = fifoIn(files);
+    QVERIFY(!fifo.isEmpty());
     const QString image = writeImage(files, QStringLiteral("image.png"), Qt::red);
     QUrl url;
     if (what == QLatin1String("fifo")) {
@@ -261,6 +291,76 @@ void RepositorySettingsSheetTest::onlyRegularFilesAreRead() {
     QCOMPARE(fixture.model->presentedError().has_value(), !accepted);
 }
 
+void RepositorySettingsSheetTest::svgDrawingsNamingOtherFiles_data() {
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("accepted");
+    for (const QString form : {"plain", "compressed", "inside a picture inside"}) {
+        QTest::addRow("a FIFO, %s", qPrintable(form)) << "fifo" << form << false;
+        QTest::addRow("standard input, %s", qPrintable(form)) << "/dev/stdin" << form << false;
+        QTest::addRow("a link to /dev/zero, %s", qPrintable(form)) << "zero" << form << false;
+        QTest::addRow("a picture of its own, %s", qPrintable(form)) << "data" << form << true;
+    }
+}
+
+// Qt's SVG reader opens by itself whatever file an <image> names, on the thread that imports the icon.
+void RepositorySettingsSheetTest::svgDrawingsNamingOtherFiles() {
+    QFETCH(QString, named);
+    QFETCH(QString, form);
+    QFETCH(bool, accepted);
+    SettingsFixture fixture;
+    QVERIFY(fixture.model);
+    RepositorySettingsSheet* sheet = fixture.present();
+    QTemporaryDir files;
+    const QString fifo = fifoIn(files);
+    QVERIFY(!fifo.isEmpty());
+    const QString zero = files.filePath(QStringLiteral("zero.svg"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+    // Standard input is a pipe that nobody writes to.
+    int pipe[2];
+    QCOMPARE(::pipe(pipe), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    QCOMPARE(::dup2(pipe[0], STDIN_FILENO), STDIN_FILENO);
+    const auto restore = qScopeGuard([&] {
+        ::dup2(savedInput, STDIN_FILENO);
+        for (const int descriptor : {savedInput, pipe[0], pipe[1]})
+            ::close(descriptor);
+    });
+
+    const QByteArray href = named == QLatin1String("fifo")   ? QFile::encodeName(fifo)
+                            : named == QLatin1String("zero") ? QFile::encodeName(zero)
+                            : named == QLatin1String("data")
+                                ? "data:image/png;base64," + test::pngImage(QSize(4, 2)).toBase64()
+                                : named.toUtf8();
+    QByteArray drawing = drawingWithImage(href);
+    if (form == QLatin1String("compressed"))
+        drawing = gzipped(drawing);
+    else if (form == QLatin1String("inside a picture inside"))
+        drawing = drawingWithImage("data:image/svg+xml;base64," + drawing.toBase64());
+    const QString path = files.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(drawing);
+    file.close();
+
+    bool loaded = false;
+    {
+        const test::Watchdog watchdog("importing an SVG drawing that names another file");
+        loaded = sheet->loadIcon(QUrl::fromLocalFile(path));
+    }
+    QCOMPARE(loaded, accepted);
+    QCOMPARE(sheet->pendingIconData().has_value(), accepted);
+    if (accepted) {
+        QVERIFY(!fixture.model->presentedError());
+        // The picture it carries is drawn over the green.
+        QCOMPARE(centre(*sheet->iconWell()->image()), QColor(Qt::blue));
+    } else {
+        QVERIFY(fixture.model->presentedError());
+        QCOMPARE(fixture.model->presentedError()->title, QStringLiteral("Repository Icon"));
+        QCOMPARE(fixture.model->presentedError()->message, QStringLiteral("Choose a readable image file."));
+    }
+}
+
 void RepositorySettingsSheetTest::choosingThroughThePanel() {
     SettingsFixture fixture;
     QVERIFY(fixture.model);
@@ -275,8 +375,18 @@ void RepositorySettingsSheetTest::choosingThroughThePanel() {
     QVERIFY(request.allowedMimeTypes.contains(QStringLiteral("image/png")));
     QVERIFY(request.allowedMimeTypes.contains(QStringLiteral("image/jpeg")));
     QVERIFY(!request.allowedMimeTypes.contains(QStringLiteral("text/plain")));
+    // No pictures folder: the panel's own home folder.
+    QCOMPARE(request.directory, QString());
     QVERIFY(!sheet->pendingIconData());
     QVERIFY(!fixture.model->presentedError());
+
+    const QString pictures = QDir::home().filePath(QStringLiteral("Pictures"));
+    QVERIFY(QDir().mkpath(pictures));
+    fixture.services.dialogs->cancelOpenPanel();
+    sheet->chooseButton()->click();
+    QCOMPARE(fixture.services.dialogs->openPanels.size(), 2);
+    QCOMPARE(fixture.services.dialogs->openPanels.last().directory, pictures);
+    QVERIFY(QDir(pictures).removeRecursively());
 
     QTemporaryDir files;
     fixture.services.dialogs->chooseFolders({QUrl::fromLocalFile(writeImage(files, "green.png", Qt::green))});
