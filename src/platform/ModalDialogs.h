@@ -61,15 +61,22 @@ struct SavePanelRequest {
 };
 
 // Modal alerts and file panels. Each call blocks the caller's (the main) thread until answered; the
-// model asks here and keeps what the answer means to itself.
+// model asks here and keeps what the answer means to itself. The answer comes out of a nested event loop,
+// which every call here runs inside a NestedEventLoop: no view is freed while one is open.
 class ModalDialogs {
 public:
     virtual ~ModalDialogs();
 
-    virtual AlertResponse runAlert(const AlertRequest& request) = 0;
+    AlertResponse ask(const AlertRequest& request);
     // No value when cancelled; otherwise the chosen file URLs (possibly none).
-    virtual std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) = 0;
+    std::optional<QList<QUrl>> ask(const OpenPanelRequest& request);
     // No value when cancelled or when the panel gives no URL.
+    std::optional<QUrl> ask(const SavePanelRequest& request);
+
+protected:
+    // What each kind of dialog does, for the implementations.
+    virtual AlertResponse runAlert(const AlertRequest& request) = 0;
+    virtual std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) = 0;
     virtual std::optional<QUrl> runSavePanel(const SavePanelRequest& request) = 0;
 };
 

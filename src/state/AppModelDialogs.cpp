@@ -19,7 +19,7 @@ AlertRequest alert(const QString& title, const QString& message, AlertRequest::S
 
 // Without a dialog service (a model built without the window) every question counts as cancelled.
 AlertResponse run(const AppServices& services, const AlertRequest& request) {
-    return services.dialogs ? services.dialogs->runAlert(request) : AlertResponse{};
+    return services.dialogs ? services.dialogs->ask(request) : AlertResponse{};
 }
 
 } // namespace
@@ -60,7 +60,7 @@ std::optional<QString> AppModel::chooseOnePath(OpenPanelRequest request) {
     if (!platform.dialogs)
         return std::nullopt;
     request.allowsMultipleSelection = false;
-    const std::optional<QList<QUrl>> chosen = platform.dialogs->runOpenPanel(request);
+    const std::optional<QList<QUrl>> chosen = platform.dialogs->ask(request);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
     return chosen->constFirst().toLocalFile();

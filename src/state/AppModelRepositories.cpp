@@ -101,7 +101,7 @@ void AppModel::createRepository() {
     request.prompt = QStringLiteral("Create Repository");
     request.proposedName = QStringLiteral("New Repository");
     request.canCreateDirectories = true;
-    const std::optional<QUrl> url = platform.dialogs->runSavePanel(request);
+    const std::optional<QUrl> url = platform.dialogs->ask(request);
     if (!url)
         return;
     const QString path = url->toLocalFile();

@@ -2,6 +2,12 @@
 
 #include "model/Failures.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <utility>
+
 namespace tandril::test {
 
 void ScriptedDialogs::pressButton(qsizetype button, const QString& text, qsizetype selectedItem) {
@@ -12,8 +18,31 @@ void ScriptedDialogs::confirm() {
     alertAnswers.enqueue([](const AlertRequest& request) { return AlertResponse{0, request.text, 0}; });
 }
 
+bool runNestedLoopUntil(const std::function<bool()>& done, int timeoutMilliseconds) {
+    QEventLoop loop;
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    bool held = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        held = done();
+        if (!held && !deadline.hasExpired())
+            return;
+        poll.stop();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    poll.start(10);
+    loop.exec();
+    return held;
+}
+
+void ScriptedDialogs::stayOpen() {
+    if (const std::function<bool()> closes = std::exchange(openUntil, nullptr))
+        runNestedLoopUntil(closes);
+}
+
 AlertResponse ScriptedDialogs::runAlert(const AlertRequest& request) {
     alerts.append(request);
+    stayOpen();
     if (alertAnswers.isEmpty())
         return {};
     return alertAnswers.dequeue()(request);
@@ -21,11 +50,13 @@ AlertResponse ScriptedDialogs::runAlert(const AlertRequest& request) {
 
 std::optional<QList<QUrl>> ScriptedDialogs::runOpenPanel(const OpenPanelRequest& request) {
     openPanels.append(request);
+    stayOpen();
     return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
 }
 
 std::optional<QUrl> ScriptedDialogs::runSavePanel(const SavePanelRequest& request) {
     savePanels.append(request);
+    stayOpen();
     return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
 }
 

@@ -24,10 +24,9 @@ public:
     void chooseFolders(QList<QUrl> urls) { openAnswers.enqueue(std::move(urls)); }
     void cancelOpenPanel() { openAnswers.enqueue(std::nullopt); }
     void chooseSaveLocation(std::optional<QUrl> url) { saveAnswers.enqueue(std::move(url)); }
-
-    AlertResponse runAlert(const AlertRequest& request) override;
-    std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) override;
-    std::optional<QUrl> runSavePanel(const SavePanelRequest& request) override;
+    // The next dialog stays open in a nested event loop, as a real one does, until `closes` holds; what
+    // the model and the views do meanwhile runs inside that loop. It then answers as scripted.
+    void keepNextOpenUntil(std::function<bool()> closes) { openUntil = std::move(closes); }
 
     QList<AlertRequest> alerts;
     QList<OpenPanelRequest> openPanels;
@@ -38,11 +37,24 @@ public:
         return alertAnswers.size() + openAnswers.size() + saveAnswers.size();
     }
 
+protected:
+    AlertResponse runAlert(const AlertRequest& request) override;
+    std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) override;
+    std::optional<QUrl> runSavePanel(const SavePanelRequest& request) override;
+
 private:
+    void stayOpen();
+
+    std::function<bool()> openUntil;
     QQueue<std::function<AlertResponse(const AlertRequest&)>> alertAnswers;
     QQueue<std::optional<QList<QUrl>>> openAnswers;
     QQueue<std::optional<QUrl>> saveAnswers;
 };
+
+// Runs a nested event loop, as an open menu, panel or alert does, until `done` holds; it ends one turn
+// later, so that what was posted meanwhile (a deferred delete too) has been delivered inside it. False
+// when `done` still fails after the timeout.
+bool runNestedLoopUntil(const std::function<bool()>& done, int timeoutMilliseconds = 30000);
 
 // A Trash that refuses the listed paths and otherwise hands over to the system's one, recording what
 // it was asked to move.

@@ -1,5 +1,6 @@
 #include "ui/changes/ChangesList.h"
 
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFileRow.h"
 #include "ui/changes/ChangedFilesModel.h"
@@ -111,6 +112,7 @@ void ChangesList::contextMenuEvent(QContextMenuEvent* event) {
         return;
     QMenu menu(this);
     ChangedFileRow::fillContextMenu(menu, state, files->file(index.row()));
+    const NestedEventLoop loop(this, [&menu] { menu.close(); });
     menu.exec(event->globalPos());
 }
 

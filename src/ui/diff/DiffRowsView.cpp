@@ -1,5 +1,6 @@
 #include "ui/diff/DiffRowsView.h"
 
+#include "platform/NestedEventLoop.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/ScrollRange.h"
@@ -335,6 +336,7 @@ void DiffRowsView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(tr("Copy"), QKeySequence::Copy, this, &DiffRowsView::copy)->setEnabled(hasSelection());
     menu.addAction(tr("Select All"), QKeySequence::SelectAll, this, &DiffRowsView::selectAll);
+    const NestedEventLoop loop(this, [&menu] { menu.close(); });
     menu.exec(event->globalPos());
 }
 

@@ -3,6 +3,7 @@
 #include "integrations/ExternalEditor.h"
 #include "integrations/ExternalEditorArguments.h"
 #include "integrations/TerminalApplication.h"
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"
 
@@ -138,8 +139,9 @@ void IntegrationsSettingsView::chooseEditorPath() {
     const QString current = customPath();
     request.directory =
         current.isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(QDir::cleanPath(current)).absolutePath();
-    const std::optional<QList<QUrl>> chosen = dialogs->runOpenPanel(request);
-    if (!chosen || chosen->isEmpty() || chosen->first().toLocalFile().isEmpty())
+    const std::optional<QList<QUrl>> chosen = dialogs->ask(request);
+    if (NestedEventLoop::isRetired(this) || !chosen || chosen->isEmpty() ||
+        chosen->first().toLocalFile().isEmpty())
         return;
     defaults.setString(ExternalEditor::pathKey, chosen->first().toLocalFile());
 }

@@ -1,6 +1,7 @@
 #include "ui/sheets/CloneRepositorySheet.h"
 
 #include "model/Text.h"
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/TextStyles.h"
@@ -142,8 +143,9 @@ void CloneRepositorySheet::chooseDestination() {
     request.title = tr("Choose Clone Destination");
     request.canCreateDirectories = true;
     request.proposedName = suggestedDestinationName(source->text());
-    const std::optional<QUrl> chosen = dialogs->runSavePanel(request);
-    if (chosen && chosen->isLocalFile())
+    const std::optional<QUrl> chosen = dialogs->ask(request);
+    // A clone that ended meanwhile closed the sheet: the answer was for a sheet that has gone.
+    if (chosen && chosen->isLocalFile() && !NestedEventLoop::isRetired(this))
         destination->setText(chosen->toLocalFile());
 }
 

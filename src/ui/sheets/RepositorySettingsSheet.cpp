@@ -1,6 +1,7 @@
 #include "ui/sheets/RepositorySettingsSheet.h"
 
 #include "model/RegularFile.h"
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "state/Pictures.h"
 #include "ui/sheets/IconWell.h"
@@ -197,8 +198,9 @@ void RepositorySettingsSheet::chooseIcon() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (QFileInfo(pictures).isDir())
         request.directory = pictures;
-    const std::optional<QList<QUrl>> chosen = dialogs->runOpenPanel(request);
-    if (chosen && !chosen->isEmpty())
+    const std::optional<QList<QUrl>> chosen = dialogs->ask(request);
+    // A save that ended meanwhile closed the sheet: the answer was for a sheet that has gone.
+    if (chosen && !chosen->isEmpty() && !NestedEventLoop::isRetired(this))
         loadIcon(chosen->constFirst());
 }
 

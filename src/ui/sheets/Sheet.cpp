@@ -1,5 +1,6 @@
 #include "ui/sheets/Sheet.h"
 
+#include "platform/NestedEventLoop.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
@@ -36,7 +37,7 @@ void Sheet::dismiss() {
 void Sheet::closeQuietly() {
     dismissAction = nullptr;
     hide();
-    deleteLater();
+    NestedEventLoop::retire(this);
 }
 
 void Sheet::reject() {

@@ -1,5 +1,6 @@
 #include "ui/sidebar/RepositorySidebar.h"
 
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/sidebar/RepositorySidebarRow.h"
@@ -157,6 +158,7 @@ void SidebarTreeView::dragRow(const QModelIndex& index) {
     drag->setPixmap(image);
     drag->setHotSpot(pressPosition - rect.topLeft());
     setState(QAbstractItemView::DraggingState);
+    const NestedEventLoop loop;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     setState(QAbstractItemView::NoState);
 }

@@ -1,5 +1,6 @@
 #include "ui/toolbar/ToolbarTitleControls.h"
 
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
@@ -187,7 +188,7 @@ void ToolbarTitleControls::setShowingBranchPicker(bool showing) {
         BranchPickerPopover* closing = picker;
         picker = nullptr;
         closing->hide();
-        closing->deleteLater();
+        NestedEventLoop::retire(closing);
         return;
     }
     openBranchPicker();

@@ -1,5 +1,6 @@
 #include "ui/window/ContentView.h"
 
+#include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/sheets/AboutTandrilView.h"
@@ -108,7 +109,7 @@ void ContentView::showDetail() {
         toolbarHost(next.toolbar);
     if (detailColumn) {
         split->replaceWidget(1, next.view);
-        detailColumn->deleteLater();
+        NestedEventLoop::retire(detailColumn);
     } else {
         split->addWidget(next.view);
     }

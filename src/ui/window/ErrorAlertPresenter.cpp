@@ -1,5 +1,6 @@
 #include "ui/window/ErrorAlertPresenter.h"
 
+#include "platform/NestedEventLoop.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/window/PresentedErrorAlert.h"
 
@@ -24,7 +25,7 @@ void ErrorAlertPresenter::close() {
     alert = nullptr;
     closing->disconnect(this);
     closing->close();
-    closing->deleteLater();
+    NestedEventLoop::retire(closing);
 }
 
 void ErrorAlertPresenter::update() {
@@ -39,8 +40,7 @@ void ErrorAlertPresenter::update() {
     alert = PresentedErrorAlert::create(*error, host->window());
     alert->setProperty("errorId", error->id);
     connect(alert, &QDialog::finished, this, [this] {
-        if (alert)
-            alert->deleteLater();
+        NestedEventLoop::retire(alert);
         alert = nullptr;
         write(std::nullopt);
     });
