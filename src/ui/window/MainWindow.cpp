@@ -2,6 +2,7 @@
 
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/window/MenuCommands.h"
+#include "ui/window/ModalWindowRestorer.h"
 
 #include "platform/UserDefaults.h"
 
@@ -17,6 +18,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
                        QWidget* parent)
     : QMainWindow(parent)
     , defaults(defaults) {
+    // Its sheets, alerts and panels never leave it minimised out of sight.
+    ModalWindowRestorer::install();
     setWindowTitle(RepositorySidebar::navigationTitle());
     setUnifiedTitleAndToolBarOnMac(true);
     const auto showToolbar = [this](QToolBar* toolbar) {

@@ -12,6 +12,7 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/WelcomeView.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void windowSizes();
     void minimumWidthNarrowsTheFileColumnFirst();
     void geometryComesBackAtTheNextLaunch();
+    void minimisedWindowsComeBackUnderAModalWindow_data();
+    void minimisedWindowsComeBackUnderAModalWindow();
 };
 
 void ContentViewTest::welcomeButtons() {
@@ -383,6 +386,57 @@ void ContentViewTest::geometryComesBackAtTheNextLaunch() {
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(next.geometry(), placed);
+}
+
+void ContentViewTest::minimisedWindowsComeBackUnderAModalWindow_data() {
+    QTest::addColumn<QString>("modal");
+    QTest::addColumn<bool>("minimiseModal");
+    QTest::addColumn<bool>("minimiseWindow");
+    QTest::newRow("sheet") << QStringLiteral("sheet") << true << false;
+    QTest::newRow("window under a sheet") << QStringLiteral("sheet") << false << true;
+    // Some window managers minimise a transient window together with the window it belongs to.
+    QTest::newRow("sheet with its window") << QStringLiteral("sheet") << true << true;
+    QTest::newRow("alert with its window") << QStringLiteral("alert") << true << true;
+    QTest::newRow("window alone") << QString() << false << true;
+}
+
+// A window manager's minimising (stood in for by the window state) never leaves the application out of
+// sight behind a modal window; without one, a minimised main window stays minimised.
+void ContentViewTest::minimisedWindowsComeBackUnderAModalWindow() {
+    QFETCH(QString, modal);
+    QFETCH(bool, minimiseModal);
+    QFETCH(bool, minimiseWindow);
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    MainWindow window(*model, fixture.scripted.defaults(), labelWorkspace());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<QWidget> shown;
+    if (modal == QLatin1String("sheet")) {
+        model->setShowAboutSheet(true);
+        shown = window.content()->shownSheet(ContentView::SheetKind::about);
+    } else if (modal == QLatin1String("alert")) {
+        model->setPresentedError(
+            PresentedError::make(QStringLiteral("Pulling"), QStringLiteral("no remote")));
+        shown = window.content()->shownAlert();
+    }
+    if (shown) {
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCOMPARE(QApplication::activeModalWidget(), shown.data());
+    }
+
+    if (minimiseWindow)
+        window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    if (minimiseModal)
+        shown->setWindowState(shown->windowState() | Qt::WindowMinimized);
+    if (!shown) {
+        QCoreApplication::processEvents();
+        QVERIFY(window.isMinimized());
+        return;
+    }
+    QTRY_VERIFY(!window.isMinimized());
+    QTRY_VERIFY(!shown->isMinimized());
+    QVERIFY(shown->isVisible() && window.isVisible());
 }
 
 QTEST_MAIN(ContentViewTest)
