@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tandril {
 namespace {
@@ -200,9 +201,12 @@ void AlertDialog::fitToScreen(int widestWord, int widestLine) {
     const int widest = available.width() - around.width() - scrollBar - frameAllowance.width();
     const int width = std::clamp(std::max(widestWord, std::min(widestLine, comfortableTextWidth)),
                                  std::min(minimumTextWidth, widest), std::max(widest, 1));
-    QTextDocument* document = texts->document();
-    document->setTextWidth(width);
-    const int needed = int(std::ceil(document->size().height()));
+    // Measured on a copy: the view lays its own document out again for the size it has at the moment.
+    const std::unique_ptr<QTextDocument> measured(texts->document()->clone());
+    measured->setDocumentMargin(0);
+    measured->setDefaultTextOption(texts->document()->defaultTextOption());
+    measured->setTextWidth(width);
+    const int needed = int(std::ceil(measured->size().height()));
     const int tallest = std::max(
         3 * texts->fontMetrics().lineSpacing(),
         std::min(available.height() * 2 / 3, available.height() - around.height() - frameAllowance.height()));

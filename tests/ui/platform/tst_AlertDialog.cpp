@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 
+#include <cmath>
+
 using namespace tandril;
 
 class AlertDialogTest : public QObject {
@@ -193,6 +195,8 @@ void AlertDialogTest::wordsAreNotBroken() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (const QString& word : words)
         QVERIFY2(standsOnOneLine(*dialog.textView(), word), qPrintable(word));
+    // Texts that need no scrolling take their own height, no more.
+    QCOMPARE(dialog.textView()->height(), int(std::ceil(dialog.textView()->document()->size().height())));
 }
 
 // The characters that keep words whole never reach the clipboard.
