@@ -26,10 +26,15 @@ constexpr int historyMinimumWidth = 290;
 constexpr int historyIdealWidth = 360;
 constexpr int historyMaximumWidth = 480;
 constexpr int detailMinimumWidth = 400;
-constexpr int filesMinimumWidth = 190;
+// The history, the changed files and the diff at their fullest minimums need 1,040 beside the sidebar, more
+// than a window of the smallest width has; there the tab would push the window wider or squeeze the
+// sidebar. The history column keeps its minimum, for choosing an entry is what the tab is for; the changed
+// files, whose paths shorten in the middle anyway, give way the most, and the diff pane as much as it must
+// to fit the 719 that the workspace has at 940 beside a sidebar of 220.
+constexpr int filesMinimumWidth = 150;
 constexpr int filesIdealWidth = 250;
 constexpr int filesMaximumWidth = 360;
-constexpr int diffMinimumWidth = 360;
+constexpr int diffMinimumWidth = 270;
 constexpr int filesHeaderHeight = 34;
 
 QSplitter* sideBySide() {

@@ -2,6 +2,7 @@
 
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/window/MenuCommands.h"
+#include "ui/window/ModalWindowRestorer.h"
 
 #include "platform/UserDefaults.h"
 
@@ -17,6 +18,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
                        QWidget* parent)
     : QMainWindow(parent)
     , defaults(defaults) {
+    // Its sheets, alerts and panels never leave it minimised out of sight.
+    ModalWindowRestorer::install();
     setWindowTitle(RepositorySidebar::navigationTitle());
     setUnifiedTitleAndToolBarOnMac(true);
     const auto showToolbar = [this](QToolBar* toolbar) {
@@ -28,12 +31,13 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     };
     contentView = new ContentView(model, defaults, ContentView::ColumnVisibility::all, showToolbar,
                                   std::move(workspace));
-    contentView->setMinimumSize(minimumContentSize);
     setCentralWidget(contentView);
     menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
     connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
     connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);
-    // After the menu bar, which the minimum size includes.
+    // Set, not left to the layout: a toolbar coming with a repository, or growing with its icon, would
+    // otherwise raise the minimum, and a window is never made smaller again once it had to grow.
+    setMinimumSize(minimumWindowSize);
     restoreSavedGeometry();
     // Quitting does not close the window first, so the geometry is kept then too.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveCurrentGeometry);
@@ -48,7 +52,7 @@ void MainWindow::restoreSavedGeometry() {
     if (const std::optional<QByteArray> saved = defaults.data(geometryKey); saved && restoreGeometry(*saved))
         return;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize size = minimumSizeHint();
+    const QSize size = minimumSize();
     if (!screen) {
         resize(size);
         return;

@@ -212,8 +212,8 @@ private Q_SLOTS:
         drag(outer, 1000);
         drag(detail, 1000);
         QCOMPARE(outer->widget(0)->width(), 290);
-        QCOMPARE(detail->widget(0)->width(), 190);
-        QCOMPARE(view.diffView()->width(), 360);
+        QCOMPARE(detail->widget(0)->width(), 150);
+        QCOMPARE(view.diffView()->width(), 270);
         QCOMPARE(view.diffView()->mapTo(&view, QPoint(view.diffView()->width(), 0)).x(), view.width());
 
         view.resize(1600, 500);
@@ -225,7 +225,7 @@ private Q_SLOTS:
         drag(outer, -1000);
         drag(detail, -1000);
         QCOMPARE(outer->widget(0)->width(), 290);
-        QCOMPARE(detail->widget(0)->width(), 190);
+        QCOMPARE(detail->widget(0)->width(), 150);
     }
 
     // Moving the selection with the keyboard loads that entry's files, as a click does, so the file

@@ -1,5 +1,6 @@
 #include "ui/SidebarFixture.h"
 #include "ui/changes/ChangesView.h"
+#include "ui/diff/DiffView.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/sheets/AboutTandrilView.h"
 #include "ui/sheets/CloneRepositorySheet.h"
@@ -12,9 +13,14 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/WelcomeView.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -68,7 +74,11 @@ private Q_SLOTS:
     void activationRefreshesWhenIdleOnly();
     void windowSizes();
     void minimumWidthNarrowsTheFileColumnFirst();
+    void minimumSizeHoldsWhateverShows_data();
+    void minimumSizeHoldsWhateverShows();
     void geometryComesBackAtTheNextLaunch();
+    void minimisedWindowsComeBackUnderAModalWindow_data();
+    void minimisedWindowsComeBackUnderAModalWindow();
 };
 
 void ContentViewTest::welcomeButtons() {
@@ -327,9 +337,7 @@ void ContentViewTest::windowSizes() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.windowTitle(), QStringLiteral("Tandril"));
     window.resize(300, 200);
-    QTRY_VERIFY(window.content()->width() >= 940);
-    QVERIFY(window.content()->height() >= 620);
-    QVERIFY(window.minimumSizeHint().width() >= 940);
+    QTRY_COMPARE(window.size(), MainWindow::minimumWindowSize);
 
     // The sidebar starts at 220 and is held between 180 and 300.
     window.resize(1200, 800);
@@ -350,14 +358,86 @@ void ContentViewTest::minimumWidthNarrowsTheFileColumnFirst() {
     auto model = fixture.makeModel();
     model->setSelectedRepository(fixture.repository(u'A'));
     MainWindow window(*model, fixture.scripted.defaults());
-    window.resize(MainWindow::minimumContentSize);
+    window.resize(MainWindow::minimumWindowSize);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.content()->findChild<ChangesView*>());
     const QSplitter* changes = window.content()->findChild<ChangesView*>()->splitter();
-    QTRY_COMPARE(window.content()->width(), MainWindow::minimumContentSize.width());
+    QTRY_COMPARE(window.content()->width(), MainWindow::minimumWindowSize.width());
     QCOMPARE(window.content()->sidebar()->width(), 220);
     QVERIFY(changes->sizes().first() < 320);
+}
+
+void ContentViewTest::minimumSizeHoldsWhateverShows_data() {
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("welcome") << QStringLiteral("welcome");
+    QTest::newRow("changes") << QStringLiteral("changes");
+    QTest::newRow("history") << QStringLiteral("history");
+    QTest::newRow("history, repository icon") << QStringLiteral("icon");
+}
+
+// At 940 × 620, the first launch's size, the window keeps that size and its minimum whatever it shows,
+// every control is inside it, and the sidebar keeps its starting width, on the History tab too and after it.
+void ContentViewTest::minimumSizeHoldsWhateverShows() {
+    QFETCH(QString, shows);
+    test::SidebarFixture fixture;
+    fixture.a->write(QStringLiteral("docs/readme.txt"), "first\n");
+    fixture.a->commitAll(QStringLiteral("First commit"));
+    fixture.a->write(QStringLiteral("docs/readme.txt"), "second\n");
+    auto model = fixture.makeModel();
+    model->setSelectedRepository(std::nullopt);
+    MainWindow window(*model, fixture.scripted.defaults());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), MainWindow::minimumWindowSize);
+    if (shows != QLatin1String("welcome")) {
+        if (shows == QLatin1String("icon")) {
+            QImage icon(256, 256, QImage::Format_ARGB32);
+            icon.fill(Qt::darkGreen);
+            model->setRepositoryIcons({{fixture.repository(u'A').path, icon}});
+        }
+        model->selectRepository(fixture.repository(u'A'));
+        test::waitUntilIdle(*model);
+        QTRY_VERIFY(window.content()->findChild<ChangesView*>());
+        if (shows != QLatin1String("changes")) {
+            model->setTab(WorkspaceTab::history);
+            QTRY_VERIFY(model->selectedChangeset());
+            test::waitUntilIdle(*model);
+        }
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(window.minimumSize(), MainWindow::minimumWindowSize);
+    QCOMPARE(window.size(), MainWindow::minimumWindowSize);
+    QCOMPARE(window.content()->sidebar()->width(), ContentView::sidebarIdealWidth);
+
+    const QRect inside = window.rect();
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const bool isControl =
+            qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QLineEdit*>(control) ||
+            qobject_cast<const QAbstractScrollArea*>(control) || qobject_cast<const QComboBox*>(control);
+        if (!isControl || !control->isVisible() || qobject_cast<const QMenuBar*>(control->parentWidget()))
+            continue;
+        const QRect placed(control->mapTo(&window, QPoint(0, 0)), control->size());
+        QVERIFY2(inside.contains(placed),
+                 qPrintable(
+                     QStringLiteral("%1 %2 at %3, %4, %5 × %6")
+                         .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())
+                         .arg(placed.x())
+                         .arg(placed.y())
+                         .arg(placed.width())
+                         .arg(placed.height())));
+    }
+    // The diff pane shows to its right edge, where its settings menu stands.
+    for (const DiffView* diff : window.findChildren<DiffView*>()) {
+        if (diff->isVisible())
+            QVERIFY(inside.contains(QRect(diff->mapTo(&window, QPoint(0, 0)), diff->size())));
+    }
+    if (shows == QLatin1String("history")) {
+        model->setTab(WorkspaceTab::changes);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.content()->sidebar()->width(), ContentView::sidebarIdealWidth);
+        QCOMPARE(window.size(), MainWindow::minimumWindowSize);
+    }
 }
 
 void ContentViewTest::geometryComesBackAtTheNextLaunch() {
@@ -368,13 +448,13 @@ void ContentViewTest::geometryComesBackAtTheNextLaunch() {
     {
         // The first launch: the minimum size, centred on the screen.
         MainWindow first(*model, defaults, labelWorkspace());
-        QCOMPARE(first.size(), first.minimumSizeHint());
+        QCOMPARE(first.size(), MainWindow::minimumWindowSize);
         const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY((first.geometry().center() - centre).manhattanLength() <= 1);
         first.show();
         QVERIFY(QTest::qWaitForWindowExposed(&first));
-        first.setGeometry(QRect(QPoint(40, 30), first.minimumSizeHint() + QSize(210, 120)));
-        QTRY_COMPARE(first.size(), first.minimumSizeHint() + QSize(210, 120));
+        first.setGeometry(QRect(QPoint(40, 30), MainWindow::minimumWindowSize + QSize(210, 120)));
+        QTRY_COMPARE(first.size(), MainWindow::minimumWindowSize + QSize(210, 120));
         placed = first.geometry();
         first.close();
     }
@@ -383,6 +463,57 @@ void ContentViewTest::geometryComesBackAtTheNextLaunch() {
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(next.geometry(), placed);
+}
+
+void ContentViewTest::minimisedWindowsComeBackUnderAModalWindow_data() {
+    QTest::addColumn<QString>("modal");
+    QTest::addColumn<bool>("minimiseModal");
+    QTest::addColumn<bool>("minimiseWindow");
+    QTest::newRow("sheet") << QStringLiteral("sheet") << true << false;
+    QTest::newRow("window under a sheet") << QStringLiteral("sheet") << false << true;
+    // Some window managers minimise a transient window together with the window it belongs to.
+    QTest::newRow("sheet with its window") << QStringLiteral("sheet") << true << true;
+    QTest::newRow("alert with its window") << QStringLiteral("alert") << true << true;
+    QTest::newRow("window alone") << QString() << false << true;
+}
+
+// A window manager's minimising (stood in for by the window state) never leaves the application out of
+// sight behind a modal window; without one, a minimised main window stays minimised.
+void ContentViewTest::minimisedWindowsComeBackUnderAModalWindow() {
+    QFETCH(QString, modal);
+    QFETCH(bool, minimiseModal);
+    QFETCH(bool, minimiseWindow);
+    test::SidebarFixture fixture;
+    auto model = fixture.makeModel();
+    MainWindow window(*model, fixture.scripted.defaults(), labelWorkspace());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QPointer<QWidget> shown;
+    if (modal == QLatin1String("sheet")) {
+        model->setShowAboutSheet(true);
+        shown = window.content()->shownSheet(ContentView::SheetKind::about);
+    } else if (modal == QLatin1String("alert")) {
+        model->setPresentedError(
+            PresentedError::make(QStringLiteral("Pulling"), QStringLiteral("no remote")));
+        shown = window.content()->shownAlert();
+    }
+    if (shown) {
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        QCOMPARE(QApplication::activeModalWidget(), shown.data());
+    }
+
+    if (minimiseWindow)
+        window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    if (minimiseModal)
+        shown->setWindowState(shown->windowState() | Qt::WindowMinimized);
+    if (!shown) {
+        QCoreApplication::processEvents();
+        QVERIFY(window.isMinimized());
+        return;
+    }
+    QTRY_VERIFY(!window.isMinimized());
+    QTRY_VERIFY(!shown->isMinimized());
+    QVERIFY(shown->isVisible() && window.isVisible());
 }
 
 QTEST_MAIN(ContentViewTest)
