@@ -6,6 +6,22 @@
 #include "backends/mercurial/MercurialRunner.h"
 
 namespace tandril::MercurialBackend {
+namespace {
+
+// Whether hg prints anything for the revisions; a revset that names nothing counts as none.
+bool selectsAny(const QString& revset, const QString& repositoryPath) {
+    const CommandOutput output =
+        run({QStringLiteral("log"), QStringLiteral("--rev=") + revset, QStringLiteral("--template={node}")},
+            repositoryPath, {0, 255});
+    return output.status == 0 && !output.stdout.isEmpty();
+}
+
+// While a merge waits to be committed, the working copy has a second parent.
+bool isMergeInProgress(const QString& repositoryPath) {
+    return selectsAny(QStringLiteral("p2()"), repositoryPath);
+}
+
+} // namespace
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,
             const std::optional<QString>& user, const QString& repositoryPath) {
@@ -30,7 +46,10 @@ void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary,
         const OperationCommands::ToolCommand markRemoved = OperationCommands::mercurialMarkRemoved(missing);
         run(markRemoved.arguments, repositoryPath, markRemoved.accepted);
     }
-    commit(pathsOf(files), summary, description, user, repositoryPath);
+    // hg commits no part of a merge ("cannot partially commit a merge"): the ticked files are added and
+    // marked removed above, and the merge takes every change.
+    const QStringList paths = isMergeInProgress(repositoryPath) ? QStringList() : pathsOf(files);
+    commit(paths, summary, description, user, repositoryPath);
 }
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {

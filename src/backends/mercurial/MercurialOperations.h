@@ -16,7 +16,8 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
             const std::optional<QString>& user, const QString& repositoryPath);
 
 // The commit of the ticked working files: untracked ones are added first and deleted ones marked removed,
-// since hg commits a deleted file only once it is ("file not found!" otherwise).
+// since hg commits a deleted file only once it is ("file not found!" otherwise). A merge is committed
+// whole.
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath);
 
