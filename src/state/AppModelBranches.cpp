@@ -187,9 +187,10 @@ void AppModel::updateFromDefaultBranch() {
     if (!selectedRepositoryValue)
         return;
     const QString name = defaultBranchValue;
-    startRepositoryOperation(
-        QStringLiteral("Updating from ") + name,
-        [name](const RepositoryBackend& backend, const QString& path) { backend.merge(name, path); });
+    startRepositoryOperation(QStringLiteral("Updating from ") + name,
+                             [name](const RepositoryBackend& backend, const QString& path) {
+                                 backend.updateFromBranch(name, path);
+                             });
 }
 
 void AppModel::compareToBranch() {

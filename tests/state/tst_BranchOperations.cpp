@@ -42,6 +42,8 @@ private Q_SLOTS:
     void comparisonShowsOnTheHistoryTab();
     void mercurialNamesNeverBecomeOptions();
     void mercurialPushWithNothingToPush();
+    void updateFromDefault_data();
+    void updateFromDefault();
     void stashAndDiscardAllNeedChanges();
     void saveRemotePathHidesTheSheet();
 };
@@ -321,10 +323,11 @@ void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
     QCOMPARE(model->bookmarks().size(), 1);
     QCOMPARE(model->bookmarks().constFirst().name, QStringLiteral("plain"));
 
-    // Update from the default branch merges the named branch, operand after "--".
+    // Update from the default branch, whose head is the working copy's parent: an update to where it is.
     model->updateFromDefaultBranch();
     QCOMPARE(model->activity(), QStringLiteral("Updating from default"));
     QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 }
 
 void BranchOperationsTest::mercurialPushWithNothingToPush() {
@@ -349,6 +352,62 @@ void BranchOperationsTest::mercurialPushWithNothingToPush() {
     QCOMPARE(model->activity(), QStringLiteral("Pulling and updating"));
     QVERIFY(test::waitUntilIdle(*model));
     QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+}
+
+void BranchOperationsTest::updateFromDefault_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<bool>("diverged");
+    QTest::addColumn<QStringList>("probe");
+    QTest::addColumn<QStringList>("parents");
+    const QStringList workingParents{"log", "-r", "p1()+p2()", "-T", "{desc}\n"};
+    QTest::newRow("hg, default ahead: update")
+        << RepositoryKind::mercurial << false << workingParents << QStringList{"default work"};
+    QTest::newRow("hg, diverged: merge")
+        << RepositoryKind::mercurial << true << workingParents << QStringList{"default work", "mine"};
+    QTest::newRow("git, default ahead: fast-forward")
+        << RepositoryKind::git << false << QStringList{"log", "-1", "--format=%s"}
+        << QStringList{"default work"};
+    QTest::newRow("git, diverged: merge commit")
+        << RepositoryKind::git << true << QStringList{"log", "--no-walk", "--format=%s", "HEAD^@"}
+        << QStringList{"default work", "mine"};
+}
+
+void BranchOperationsTest::updateFromDefault() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(bool, diverged);
+    QFETCH(QStringList, probe);
+    QFETCH(QStringList, parents);
+    const bool git = kind == RepositoryKind::git;
+    test::ScratchRepository repository(kind);
+    repository.write(QStringLiteral("a.txt"), "base\n");
+    const QString base = repository.commitAll(QStringLiteral("base"));
+    if (git)
+        repository.git({QStringLiteral("branch"), QStringLiteral("feature")});
+    repository.write(QStringLiteral("default.txt"), "default\n");
+    repository.commitAll(QStringLiteral("default work"));
+    if (git)
+        repository.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("feature")});
+    else
+        repository.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
+    if (diverged) {
+        if (!git)
+            repository.hg({QStringLiteral("branch"), QStringLiteral("--quiet"), QStringLiteral("feature")});
+        repository.write(QStringLiteral("mine.txt"), "mine\n");
+        repository.commitAll(QStringLiteral("mine"));
+    }
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, repository);
+    QVERIFY(model);
+    const QString name = git ? QStringLiteral("main") : QStringLiteral("default");
+    QCOMPARE(model->defaultBranch(), name);
+
+    model->updateFromDefaultBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Updating from ") + name);
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+    QStringList printed = QString::fromUtf8(repository.tool(probe)).split(u'\n', Qt::SkipEmptyParts);
+    printed.sort();
+    QCOMPARE(printed, parents);
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {

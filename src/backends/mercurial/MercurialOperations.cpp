@@ -8,6 +8,14 @@
 namespace tandril::MercurialBackend {
 namespace {
 
+// A text as a revset string: quoted, so that hg looks it up as one name whatever it holds.
+QString revsetString(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
 // Whether hg prints anything for the revisions; a revset that names nothing counts as none.
 bool selectsAny(const QString& revset, const QString& repositoryPath) {
     const CommandOutput output =
@@ -50,6 +58,16 @@ void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary,
     // marked removed above, and the merge takes every change.
     const QStringList paths = isMergeInProgress(repositoryPath) ? QStringList() : pathsOf(files);
     commit(paths, summary, description, user, repositoryPath);
+}
+
+void updateFromBranch(const QString& name, const QString& repositoryPath) {
+    // hg merge refuses a head that descends from the working copy's parent ("nothing to merge"), where
+    // git would fast-forward; a name that names nothing goes to the merge, which says so in its words.
+    const bool ahead = selectsAny(revsetString(name) + QStringLiteral(" and descendants(.)"), repositoryPath);
+    const OperationCommands::ToolCommand command =
+        ahead ? OperationCommands::switchToBranch(RepositoryKind::mercurial, name)
+              : OperationCommands::merge(RepositoryKind::mercurial, name);
+    run(command.arguments, repositoryPath, command.accepted);
 }
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {

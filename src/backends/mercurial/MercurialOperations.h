@@ -21,6 +21,10 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath);
 
+// Brings the named branch's head into the working copy: an update when that head descends from the
+// working copy's parent, a merge otherwise.
+void updateFromBranch(const QString& name, const QString& repositoryPath);
+
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath);
 
 // Shelves every change under the name, with hg's shelve extension enabled for this one command.
