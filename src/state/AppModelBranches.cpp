@@ -52,8 +52,8 @@ void AppModel::startRepositoryOperation(const QString& title, RepositoryWork wor
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
-    performOperation(
-        title, true,
+    performRepositoryChange(
+        title,
         [work = std::move(work), repository] {
             work(RepositoryBackend::of(repository.kind), repository.path);
         },

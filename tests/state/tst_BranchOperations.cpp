@@ -44,6 +44,8 @@ private Q_SLOTS:
     void mercurialPushWithNothingToPush();
     void updateFromDefault_data();
     void updateFromDefault();
+    void conflictShowsAfterTheFailure_data();
+    void conflictShowsAfterTheFailure();
     void stashAndDiscardAllNeedChanges();
     void saveRemotePathHidesTheSheet();
 };
@@ -408,6 +410,67 @@ void BranchOperationsTest::updateFromDefault() {
     QStringList printed = QString::fromUtf8(repository.tool(probe)).split(u'\n', Qt::SkipEmptyParts);
     printed.sort();
     QCOMPARE(printed, parents);
+}
+
+void BranchOperationsTest::conflictShowsAfterTheFailure_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<bool>("pull");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("git pull") << RepositoryKind::git << true << "Pulling and updating";
+    QTest::newRow("hg pull") << RepositoryKind::mercurial << true << "Pulling and updating";
+    QTest::newRow("git merge") << RepositoryKind::git << false << "Merging theirs";
+    QTest::newRow("hg merge") << RepositoryKind::mercurial << false << "Merging theirs";
+}
+
+void BranchOperationsTest::conflictShowsAfterTheFailure() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(bool, pull);
+    QFETCH(QString, title);
+    const bool git = kind == RepositoryKind::git;
+    test::ScratchRepository origin(kind);
+    origin.write(QStringLiteral("a.txt"), "base\n");
+    const QString base = origin.commitAll(QStringLiteral("base"));
+    test::ScratchRepository clone(kind, false);
+    test::runTool(git ? QStringLiteral("git") : QStringLiteral("hg"),
+                  {QStringLiteral("clone"), QStringLiteral("-q"), origin.path(), QStringLiteral(".")},
+                  clone.path());
+    if (pull) {
+        origin.write(QStringLiteral("a.txt"), "theirs\n");
+        origin.commitAll(QStringLiteral("theirs"));
+    } else {
+        if (git)
+            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                       QStringLiteral("theirs")});
+        clone.write(QStringLiteral("a.txt"), "theirs\n");
+        clone.commitAll(QStringLiteral("theirs"));
+        if (git) {
+            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("main")});
+        } else {
+            clone.hg({QStringLiteral("bookmark"), QStringLiteral("theirs")});
+            clone.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
+        }
+    }
+    clone.write(QStringLiteral("a.txt"), "mine\n");
+    // hg's pull updates into the change while it is uncommitted; git's merges the two commits.
+    if (git || !pull)
+        clone.commitAll(QStringLiteral("mine"));
+    if (git)
+        clone.git({QStringLiteral("config"), QStringLiteral("pull.rebase"), QStringLiteral("false")});
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, clone);
+    QVERIFY(model);
+
+    if (pull) {
+        model->pull();
+    } else {
+        services.dialogs->confirm();
+        model->mergeIntoCurrentBranch();
+    }
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY(model->presentedError());
+    QCOMPARE(model->presentedError()->title, title);
+    QVERIFY2(model->files().contains(WorkingFile{QStringLiteral("a.txt"), FileState::unresolved}),
+             qPrintable(test::errorText(*model)));
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
