@@ -358,39 +358,49 @@ void BranchOperationsTest::mercurialPushWithNothingToPush() {
 
 void BranchOperationsTest::updateFromDefault_data() {
     QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<bool>("onBookmark");
     QTest::addColumn<bool>("diverged");
     QTest::addColumn<QStringList>("probe");
     QTest::addColumn<QStringList>("parents");
+    QTest::addColumn<QString>("active");
+    const auto hg = RepositoryKind::mercurial, git = RepositoryKind::git;
     const QStringList workingParents{"log", "-r", "p1()+p2()", "-T", "{desc}\n"};
+    const QStringList head{"log", "-1", "--format=%s"},
+        headParents{"log", "--no-walk", "--format=%s", "HEAD^@"};
     QTest::newRow("hg, default ahead: update")
-        << RepositoryKind::mercurial << false << workingParents << QStringList{"default work"};
+        << hg << false << false << workingParents << QStringList{"default work"} << "";
+    QTest::newRow("hg, default ahead of the bookmark: the bookmark follows")
+        << hg << true << false << workingParents << QStringList{"default work"} << "feature";
     QTest::newRow("hg, diverged: merge")
-        << RepositoryKind::mercurial << true << workingParents << QStringList{"default work", "mine"};
+        << hg << false << true << workingParents << QStringList{"default work", "mine"} << "";
     QTest::newRow("git, default ahead: fast-forward")
-        << RepositoryKind::git << false << QStringList{"log", "-1", "--format=%s"}
-        << QStringList{"default work"};
+        << git << true << false << head << QStringList{"default work"} << "feature";
     QTest::newRow("git, diverged: merge commit")
-        << RepositoryKind::git << true << QStringList{"log", "--no-walk", "--format=%s", "HEAD^@"}
-        << QStringList{"default work", "mine"};
+        << git << true << true << headParents << QStringList{"default work", "mine"} << "feature";
 }
 
 void BranchOperationsTest::updateFromDefault() {
     QFETCH(RepositoryKind, kind);
+    QFETCH(bool, onBookmark);
     QFETCH(bool, diverged);
     QFETCH(QStringList, probe);
     QFETCH(QStringList, parents);
+    QFETCH(QString, active);
     const bool git = kind == RepositoryKind::git;
     test::ScratchRepository repository(kind);
     repository.write(QStringLiteral("a.txt"), "base\n");
     const QString base = repository.commitAll(QStringLiteral("base"));
     if (git)
         repository.git({QStringLiteral("branch"), QStringLiteral("feature")});
+    else if (onBookmark)
+        repository.hg({QStringLiteral("bookmark"), QStringLiteral("--inactive"), QStringLiteral("feature")});
     repository.write(QStringLiteral("default.txt"), "default\n");
     repository.commitAll(QStringLiteral("default work"));
     if (git)
         repository.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("feature")});
     else
-        repository.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
+        repository.hg({QStringLiteral("update"), QStringLiteral("--quiet"),
+                       onBookmark ? QStringLiteral("feature") : base});
     if (diverged) {
         if (!git)
             repository.hg({QStringLiteral("branch"), QStringLiteral("--quiet"), QStringLiteral("feature")});
@@ -410,6 +420,7 @@ void BranchOperationsTest::updateFromDefault() {
     QStringList printed = QString::fromUtf8(repository.tool(probe)).split(u'\n', Qt::SkipEmptyParts);
     printed.sort();
     QCOMPARE(printed, parents);
+    QCOMPARE(model->activeBookmark().value_or(QString()), active);
 }
 
 void BranchOperationsTest::conflictShowsAfterTheFailure_data() {

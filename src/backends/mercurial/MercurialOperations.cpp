@@ -4,6 +4,7 @@
 #include "backends/RepositoryTools.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "backends/mercurial/MercurialRunner.h"
+#include "model/Text.h"
 
 namespace tandril::MercurialBackend {
 namespace {
@@ -16,17 +17,17 @@ QString revsetString(const QString& text) {
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-// Whether hg prints anything for the revisions; a revset that names nothing counts as none.
-bool selectsAny(const QString& revset, const QString& repositoryPath) {
-    const CommandOutput output =
-        run({QStringLiteral("log"), QStringLiteral("--rev=") + revset, QStringLiteral("--template={node}")},
-            repositoryPath, {0, 255});
-    return output.status == 0 && !output.stdout.isEmpty();
+// What hg prints for the revisions with the template; nothing when the revset names no revision.
+QByteArray printed(const QString& revset, const QString& format, const QString& repositoryPath) {
+    const CommandOutput output = run(
+        {QStringLiteral("log"), QStringLiteral("--rev=") + revset, QStringLiteral("--template=") + format},
+        repositoryPath, {0, 255});
+    return output.status == 0 ? output.stdout : QByteArray();
 }
 
 // While a merge waits to be committed, the working copy has a second parent.
 bool isMergeInProgress(const QString& repositoryPath) {
-    return selectsAny(QStringLiteral("p2()"), repositoryPath);
+    return !printed(QStringLiteral("p2()"), QStringLiteral("{node}"), repositoryPath).isEmpty();
 }
 
 } // namespace
@@ -63,11 +64,25 @@ void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary,
 void updateFromBranch(const QString& name, const QString& repositoryPath) {
     // hg merge refuses a head that descends from the working copy's parent ("nothing to merge"), where
     // git would fast-forward; a name that names nothing goes to the merge, which says so in its words.
-    const bool ahead = selectsAny(revsetString(name) + QStringLiteral(" and descendants(.)"), repositoryPath);
-    const OperationCommands::ToolCommand command =
-        ahead ? OperationCommands::switchToBranch(RepositoryKind::mercurial, name)
-              : OperationCommands::merge(RepositoryKind::mercurial, name);
-    run(command.arguments, repositoryPath, command.accepted);
+    const QString head = utf8OrEmpty(printed(revsetString(name) + QStringLiteral(" and descendants(.)"),
+                                             QStringLiteral("{node}"), repositoryPath));
+    if (head.isEmpty()) {
+        const OperationCommands::ToolCommand merge =
+            OperationCommands::merge(RepositoryKind::mercurial, name);
+        run(merge.arguments, repositoryPath, merge.accepted);
+        return;
+    }
+    // As git's fast-forward carries the current branch along, the active bookmark moves to the head; the
+    // update to it keeps it active, where an update to the branch would leave it behind.
+    const QString bookmark =
+        utf8OrEmpty(printed(QStringLiteral("."), QStringLiteral("{activebookmark}"), repositoryPath));
+    if (!bookmark.isEmpty())
+        run({QStringLiteral("bookmark"), QStringLiteral("--force"), QStringLiteral("--rev=") + head,
+             QStringLiteral("--"), bookmark},
+            repositoryPath);
+    const OperationCommands::ToolCommand update =
+        OperationCommands::switchToBranch(RepositoryKind::mercurial, bookmark.isEmpty() ? name : bookmark);
+    run(update.arguments, repositoryPath, update.accepted);
 }
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {

@@ -22,7 +22,7 @@ void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary,
                         const std::optional<QString>& user, const QString& repositoryPath);
 
 // Brings the named branch's head into the working copy: an update when that head descends from the
-// working copy's parent, a merge otherwise.
+// working copy's parent (the active bookmark moving along), a merge otherwise.
 void updateFromBranch(const QString& name, const QString& repositoryPath);
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath);
