@@ -71,6 +71,10 @@ public:
     void merge(const QString& name, const QString& repositoryPath) const override {
         runWithBranch(OperationCommands::merge(RepositoryKind::git, name), name, repositoryPath);
     }
+    // A merge fast-forwards by itself.
+    void updateFromBranch(const QString& name, const QString& repositoryPath) const override {
+        merge(name, repositoryPath);
+    }
     void rebase(const QString& destination, const QString& repositoryPath) const override {
         runWithBranch(OperationCommands::gitRebase(destination), destination, repositoryPath);
     }
@@ -160,6 +164,9 @@ public:
     }
     void merge(const QString& name, const QString& repositoryPath) const override {
         runCommand(OperationCommands::merge(RepositoryKind::mercurial, name), repositoryPath);
+    }
+    void updateFromBranch(const QString& name, const QString& repositoryPath) const override {
+        MercurialBackend::updateFromBranch(name, repositoryPath);
     }
     void rebase(const QString& destination, const QString& repositoryPath) const override {
         MercurialBackend::rebase(destination, repositoryPath);

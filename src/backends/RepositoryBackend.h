@@ -64,6 +64,9 @@ public:
     virtual void deleteBranch(const QString& name, const QString& repositoryPath) const = 0;
     // Merges the named branch or bookmark into the current one.
     virtual void merge(const QString& name, const QString& repositoryPath) const = 0;
+    // Brings the named branch into the current one: a merge, or for Mercurial an update when the
+    // branch's head is simply ahead of the working copy.
+    virtual void updateFromBranch(const QString& name, const QString& repositoryPath) const = 0;
     virtual void rebase(const QString& destination, const QString& repositoryPath) const = 0;
     // Saves the address of the default remote ("origin", hg's "default" path).
     virtual void setRemoteAddress(const QString& address, const QString& repositoryPath) const = 0;

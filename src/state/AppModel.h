@@ -442,6 +442,12 @@ private:
     // repository's backend and path.
     using RepositoryWork = std::function<void(const RepositoryBackend&, const QString&)>;
     void startRepositoryOperation(const QString& title, RepositoryWork work);
+    // The runner for operations whose commands change the working copy or the refs: a command that fails
+    // may have done part of its work first (a pull stopped at conflicts, a merge half made), so the
+    // refresh follows a failure as it follows a success, and the failure's alert still shows.
+    template <typename Work, typename Success>
+    void performRepositoryChange(const QString& title, Work work, Success onSuccess);
+    std::function<void()> refreshAfterFailure();
 
     // The refresh's success step, one step per job, in this order, and its failure step.
     void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
@@ -526,6 +532,11 @@ void AppModel::performOperation(const QString& title, bool showsBusy, Work work,
                 });
         },
         Qt::QueuedConnection);
+}
+
+template <typename Work, typename Success>
+void AppModel::performRepositoryChange(const QString& title, Work work, Success onSuccess) {
+    performOperation(title, true, std::move(work), std::move(onSuccess), refreshAfterFailure());
 }
 
 } // namespace tandril

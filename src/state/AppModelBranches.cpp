@@ -52,8 +52,8 @@ void AppModel::startRepositoryOperation(const QString& title, RepositoryWork wor
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
-    performOperation(
-        title, true,
+    performRepositoryChange(
+        title,
         [work = std::move(work), repository] {
             work(RepositoryBackend::of(repository.kind), repository.path);
         },
@@ -187,9 +187,10 @@ void AppModel::updateFromDefaultBranch() {
     if (!selectedRepositoryValue)
         return;
     const QString name = defaultBranchValue;
-    startRepositoryOperation(
-        QStringLiteral("Updating from ") + name,
-        [name](const RepositoryBackend& backend, const QString& path) { backend.merge(name, path); });
+    startRepositoryOperation(QStringLiteral("Updating from ") + name,
+                             [name](const RepositoryBackend& backend, const QString& path) {
+                                 backend.updateFromBranch(name, path);
+                             });
 }
 
 void AppModel::compareToBranch() {

@@ -55,8 +55,8 @@ void AppModel::commit() {
     const QString description = commitDescriptionValue;
     const QString userName = commitUsernameValue;
     const QPointer<AppModel> model(this);
-    performOperation(
-        QStringLiteral("Committing changes"), true,
+    performRepositoryChange(
+        QStringLiteral("Committing changes"),
         [=] { commitWork(files, repository.path, repository.kind, summary, description, userName); },
         [model](Nothing) {
             if (model)
@@ -96,8 +96,8 @@ void AppModel::discardFiles(const QList<WorkingFile>& list) {
                        QStringLiteral("Discard")))
         return;
     const std::shared_ptr<Trash> trash = platform.trash ? platform.trash : std::make_shared<SystemTrash>();
-    performOperation(
-        QStringLiteral("Discarding changes"), true,
+    performRepositoryChange(
+        QStringLiteral("Discarding changes"),
         [=] { discardFilesWork(tracked, repository.path, repository.kind, untracked, *trash); },
         refreshAfterOperation());
 }
@@ -118,10 +118,10 @@ void AppModel::addToIgnoreFile(const QString& pattern) {
     if (!selectedRepositoryValue)
         return;
     const Repository repository = *selectedRepositoryValue;
-    performOperation(
+    performRepositoryChange(
         repository.kind == RepositoryKind::git ? QStringLiteral("Updating .gitignore")
                                                : QStringLiteral("Updating .hgignore"),
-        true, [=] { RepositoryTools::addIgnorePattern(pattern, repository.path, repository.kind); },
+        [=] { RepositoryTools::addIgnorePattern(pattern, repository.path, repository.kind); },
         refreshAfterOperation());
 }
 

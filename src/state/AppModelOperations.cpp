@@ -25,7 +25,11 @@ void AppModel::presentFailure(const QString& title, const FailureReport& failure
 }
 
 std::function<void(Nothing)> AppModel::refreshAfterOperation() {
-    return [model = QPointer<AppModel>(this)](Nothing) {
+    return [refresh = refreshAfterFailure()](Nothing) { refresh(); };
+}
+
+std::function<void()> AppModel::refreshAfterFailure() {
+    return [model = QPointer<AppModel>(this)] {
         if (model)
             model->refresh();
     };

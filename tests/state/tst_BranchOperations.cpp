@@ -42,6 +42,10 @@ private Q_SLOTS:
     void comparisonShowsOnTheHistoryTab();
     void mercurialNamesNeverBecomeOptions();
     void mercurialPushWithNothingToPush();
+    void updateFromDefault_data();
+    void updateFromDefault();
+    void conflictShowsAfterTheFailure_data();
+    void conflictShowsAfterTheFailure();
     void stashAndDiscardAllNeedChanges();
     void saveRemotePathHidesTheSheet();
 };
@@ -321,10 +325,11 @@ void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
     QCOMPARE(model->bookmarks().size(), 1);
     QCOMPARE(model->bookmarks().constFirst().name, QStringLiteral("plain"));
 
-    // Update from the default branch merges the named branch, operand after "--".
+    // Update from the default branch, whose head is the working copy's parent: an update to where it is.
     model->updateFromDefaultBranch();
     QCOMPARE(model->activity(), QStringLiteral("Updating from default"));
     QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 }
 
 void BranchOperationsTest::mercurialPushWithNothingToPush() {
@@ -349,6 +354,134 @@ void BranchOperationsTest::mercurialPushWithNothingToPush() {
     QCOMPARE(model->activity(), QStringLiteral("Pulling and updating"));
     QVERIFY(test::waitUntilIdle(*model));
     QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+}
+
+void BranchOperationsTest::updateFromDefault_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<bool>("onBookmark");
+    QTest::addColumn<bool>("diverged");
+    QTest::addColumn<QStringList>("probe");
+    QTest::addColumn<QStringList>("parents");
+    QTest::addColumn<QString>("active");
+    const auto hg = RepositoryKind::mercurial, git = RepositoryKind::git;
+    const QStringList workingParents{"log", "-r", "p1()+p2()", "-T", "{desc}\n"};
+    const QStringList head{"log", "-1", "--format=%s"},
+        headParents{"log", "--no-walk", "--format=%s", "HEAD^@"};
+    QTest::newRow("hg, default ahead: update")
+        << hg << false << false << workingParents << QStringList{"default work"} << "";
+    QTest::newRow("hg, default ahead of the bookmark: the bookmark follows")
+        << hg << true << false << workingParents << QStringList{"default work"} << "feature";
+    QTest::newRow("hg, diverged: merge")
+        << hg << false << true << workingParents << QStringList{"default work", "mine"} << "";
+    QTest::newRow("git, default ahead: fast-forward")
+        << git << true << false << head << QStringList{"default work"} << "feature";
+    QTest::newRow("git, diverged: merge commit")
+        << git << true << true << headParents << QStringList{"default work", "mine"} << "feature";
+}
+
+void BranchOperationsTest::updateFromDefault() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(bool, onBookmark);
+    QFETCH(bool, diverged);
+    QFETCH(QStringList, probe);
+    QFETCH(QStringList, parents);
+    QFETCH(QString, active);
+    const bool git = kind == RepositoryKind::git;
+    test::ScratchRepository repository(kind);
+    repository.write(QStringLiteral("a.txt"), "base\n");
+    const QString base = repository.commitAll(QStringLiteral("base"));
+    if (git)
+        repository.git({QStringLiteral("branch"), QStringLiteral("feature")});
+    else if (onBookmark)
+        repository.hg({QStringLiteral("bookmark"), QStringLiteral("--inactive"), QStringLiteral("feature")});
+    repository.write(QStringLiteral("default.txt"), "default\n");
+    repository.commitAll(QStringLiteral("default work"));
+    if (git)
+        repository.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("feature")});
+    else
+        repository.hg({QStringLiteral("update"), QStringLiteral("--quiet"),
+                       onBookmark ? QStringLiteral("feature") : base});
+    if (diverged) {
+        if (!git)
+            repository.hg({QStringLiteral("branch"), QStringLiteral("--quiet"), QStringLiteral("feature")});
+        repository.write(QStringLiteral("mine.txt"), "mine\n");
+        repository.commitAll(QStringLiteral("mine"));
+    }
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, repository);
+    QVERIFY(model);
+    const QString name = git ? QStringLiteral("main") : QStringLiteral("default");
+    QCOMPARE(model->defaultBranch(), name);
+
+    model->updateFromDefaultBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Updating from ") + name);
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+    QStringList printed = QString::fromUtf8(repository.tool(probe)).split(u'\n', Qt::SkipEmptyParts);
+    printed.sort();
+    QCOMPARE(printed, parents);
+    QCOMPARE(model->activeBookmark().value_or(QString()), active);
+}
+
+void BranchOperationsTest::conflictShowsAfterTheFailure_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<bool>("pull");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("git pull") << RepositoryKind::git << true << "Pulling and updating";
+    QTest::newRow("hg pull") << RepositoryKind::mercurial << true << "Pulling and updating";
+    QTest::newRow("git merge") << RepositoryKind::git << false << "Merging theirs";
+    QTest::newRow("hg merge") << RepositoryKind::mercurial << false << "Merging theirs";
+}
+
+void BranchOperationsTest::conflictShowsAfterTheFailure() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(bool, pull);
+    QFETCH(QString, title);
+    const bool git = kind == RepositoryKind::git;
+    test::ScratchRepository origin(kind);
+    origin.write(QStringLiteral("a.txt"), "base\n");
+    const QString base = origin.commitAll(QStringLiteral("base"));
+    test::ScratchRepository clone(kind, false);
+    test::runTool(git ? QStringLiteral("git") : QStringLiteral("hg"),
+                  {QStringLiteral("clone"), QStringLiteral("-q"), origin.path(), QStringLiteral(".")},
+                  clone.path());
+    if (pull) {
+        origin.write(QStringLiteral("a.txt"), "theirs\n");
+        origin.commitAll(QStringLiteral("theirs"));
+    } else {
+        if (git)
+            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+                       QStringLiteral("theirs")});
+        clone.write(QStringLiteral("a.txt"), "theirs\n");
+        clone.commitAll(QStringLiteral("theirs"));
+        if (git) {
+            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("main")});
+        } else {
+            clone.hg({QStringLiteral("bookmark"), QStringLiteral("theirs")});
+            clone.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
+        }
+    }
+    clone.write(QStringLiteral("a.txt"), "mine\n");
+    // hg's pull updates into the change while it is uncommitted; git's merges the two commits.
+    if (git || !pull)
+        clone.commitAll(QStringLiteral("mine"));
+    if (git)
+        clone.git({QStringLiteral("config"), QStringLiteral("pull.rebase"), QStringLiteral("false")});
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, clone);
+    QVERIFY(model);
+
+    if (pull) {
+        model->pull();
+    } else {
+        services.dialogs->confirm();
+        model->mergeIntoCurrentBranch();
+    }
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY(model->presentedError());
+    QCOMPARE(model->presentedError()->title, title);
+    QVERIFY2(model->files().contains(WorkingFile{QStringLiteral("a.txt"), FileState::unresolved}),
+             qPrintable(test::errorText(*model)));
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {

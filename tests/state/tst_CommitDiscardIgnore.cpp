@@ -15,6 +15,8 @@ private Q_SLOTS:
     void canCommit();
     void commitWithUntrackedAndMissingFiles_data();
     void commitWithUntrackedAndMissingFiles();
+    void mercurialMergeIsCommittedWhole_data();
+    void mercurialMergeIsCommittedWhole();
     void discardQuestion_data();
     void discardQuestion();
     void discardRestoresAndTrashes_data();
@@ -93,6 +95,57 @@ void CommitDiscardIgnoreTest::commitWithUntrackedAndMissingFiles() {
             : repository.hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("."),
                              QStringLiteral("-T"), QStringLiteral("{author}|{desc}")});
     QCOMPARE(author.trimmed(), QByteArray("Ann Example <ann@example.com>|Second\n\nWith a body"));
+}
+
+void CommitDiscardIgnoreTest::mercurialMergeIsCommittedWhole_data() {
+    QTest::addColumn<bool>("conflict");
+    QTest::newRow("clean merge") << false;
+    QTest::newRow("conflict resolved with hg resolve -m") << true;
+}
+
+void CommitDiscardIgnoreTest::mercurialMergeIsCommittedWhole() {
+    QFETCH(bool, conflict);
+    test::ScratchRepository repository(RepositoryKind::mercurial);
+    repository.write(QStringLiteral("a.txt"), "base\n");
+    const QString base = repository.commitAll(QStringLiteral("base"));
+    repository.write(conflict ? QStringLiteral("a.txt") : QStringLiteral("theirs.txt"), "theirs\n");
+    const QString theirs = repository.commitAll(QStringLiteral("theirs"));
+    repository.hg({QStringLiteral("bookmark"), QStringLiteral("theirs")});
+    repository.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
+    repository.write(conflict ? QStringLiteral("a.txt") : QStringLiteral("mine.txt"), "mine\n");
+    const QString mine = repository.commitAll(QStringLiteral("mine"));
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, repository);
+    QVERIFY(model);
+
+    services.dialogs->confirm();
+    model->mergeIntoCurrentBranch();
+    QVERIFY(test::waitUntilIdle(*model));
+    if (conflict) {
+        QVERIFY(model->presentedError()); // stopped at the conflict
+        model->setPresentedError(std::nullopt);
+        repository.write(QStringLiteral("a.txt"), "resolved\n");
+        repository.hg({QStringLiteral("resolve"), QStringLiteral("--mark"), QStringLiteral("a.txt")});
+        QFile::remove(repository.filePath(QStringLiteral("a.txt.orig"))); // hg's backup of the conflict
+    }
+    repository.write(QStringLiteral("new.txt"), "added with the merge\n");
+    model->refresh();
+    QVERIFY(test::waitUntilIdle(*model));
+    QSet<QString> every;
+    for (const WorkingFile& file : model->files())
+        every.insert(file.path);
+    QVERIFY(every.contains(QStringLiteral("new.txt")));
+    model->setSelectedFilePaths(every);
+    model->setCommitSummary(QStringLiteral("Merge theirs"));
+    model->commit();
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+
+    QCOMPARE(repository.hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("."),
+                            QStringLiteral("-T"), QStringLiteral("{p1node} {p2node} {desc}")}),
+             (mine + u' ' + theirs + QStringLiteral(" Merge theirs")).toUtf8());
+    QCOMPARE(repository.hg({QStringLiteral("status")}), QByteArray());
+    QVERIFY(model->files().isEmpty());
 }
 
 void CommitDiscardIgnoreTest::discardQuestion_data() {

@@ -16,9 +16,14 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
             const std::optional<QString>& user, const QString& repositoryPath);
 
 // The commit of the ticked working files: untracked ones are added first and deleted ones marked removed,
-// since hg commits a deleted file only once it is ("file not found!" otherwise).
+// since hg commits a deleted file only once it is ("file not found!" otherwise). A merge is committed
+// whole.
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath);
+
+// Brings the named branch's head into the working copy: an update when that head descends from the
+// working copy's parent (the active bookmark moving along), a merge otherwise.
+void updateFromBranch(const QString& name, const QString& repositoryPath);
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath);
 
