@@ -45,6 +45,157 @@ void consume(qint64& remaining) {
         --remaining;
 }
 
+// The header lines of one file of a diff, as far as they name it.
+struct FileSection {
+    qint64 id = 0;
+    // Where the file's row goes among the other rows.
+    qsizetype rowPosition = 0;
+    QStringView diffLine;
+    QStringView oldFile;
+    QStringView newFile;
+    QStringView movedFrom;
+    QStringView movedTo;
+};
+
+// The byte a backslash and this character stand for in C's quoted form: \" and \\ stand for
+// themselves.
+char escapedByte(QChar escaped) {
+    switch (escaped.unicode()) {
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 't':
+        return '\t';
+    case 'n':
+        return '\n';
+    case 'v':
+        return '\v';
+    case 'f':
+        return '\f';
+    case 'r':
+        return '\r';
+    default:
+        return escaped.toLatin1();
+    }
+}
+
+bool isOctalDigit(QChar character) {
+    return character >= QLatin1Char('0') && character <= QLatin1Char('7');
+}
+
+// Git writes a path that holds a quote, a backslash, a control character or (by default) any byte
+// outside ASCII in C's quoted form: "caf\303\251.txt". A path that does not decode stays as written.
+QString unquoted(QStringView path) {
+    if (path.size() < 2 || !path.startsWith(QLatin1Char('"')) || !path.endsWith(QLatin1Char('"')))
+        return path.toString();
+    const QStringView inner = path.sliced(1, path.size() - 2);
+    QByteArray bytes;
+    bytes.reserve(inner.size());
+    qsizetype i = 0;
+    while (i < inner.size()) {
+        const qsizetype backslash = inner.indexOf(QLatin1Char('\\'), i);
+        if (backslash < 0 || backslash + 1 == inner.size())
+            break;
+        bytes += inner.sliced(i, backslash - i).toUtf8();
+        i = backslash + 1;
+        if (!isOctalDigit(inner[i])) {
+            bytes += escapedByte(inner[i++]);
+            continue;
+        }
+        int value = 0;
+        for (const qsizetype end = qMin(i + 3, inner.size()); i < end && isOctalDigit(inner[i]); ++i)
+            value = value * 8 + (inner[i].unicode() - '0');
+        bytes += char(value);
+    }
+    bytes += inner.sliced(i).toUtf8();
+    return decodeUtf8(bytes).value_or(path.toString());
+}
+
+// "a/x b/x" or, without prefixes, "x x": the one path both sides name; nothing for a rename.
+std::optional<QString> samePathOnBothSides(QStringView sides) {
+    const qsizetype middle = sides.size() / 2;
+    if (sides.size() % 2 == 0 || sides[middle] != QLatin1Char(' '))
+        return std::nullopt;
+    const QString left = unquoted(sides.first(middle));
+    const QString right = unquoted(sides.sliced(middle + 1));
+    if (left == right)
+        return left;
+    const qsizetype leftSlash = left.indexOf(QLatin1Char('/'));
+    const qsizetype rightSlash = right.indexOf(QLatin1Char('/'));
+    if (leftSlash < 0 || rightSlash < 0 ||
+        QStringView(left).sliced(leftSlash) != QStringView(right).sliced(rightSlash))
+        return std::nullopt;
+    return left.mid(leftSlash + 1);
+}
+
+// "--- a/x" or "+++ b/x", with a tab and a date after it (or, from git, a lone tab after a path with a
+// space); none for /dev/null.
+std::optional<QString> fileHeaderPath(QStringView header) {
+    QStringView path = header.sliced(4);
+    if (const qsizetype tab = path.indexOf(QLatin1Char('\t')); tab >= 0)
+        path = path.first(tab);
+    const QString name = unquoted(path);
+    if (name.isEmpty() || name == QLatin1String("/dev/null"))
+        return std::nullopt;
+    // The tools' prefixes are one letter: a/ and b/, or git's mnemonic i/, w/, c/ and o/.
+    if (name.size() > 2 && name[1] == QLatin1Char('/'))
+        return name.mid(2);
+    return name;
+}
+
+QString sectionPath(const FileSection& section) {
+    if (!section.movedTo.isEmpty())
+        return unquoted(section.movedFrom) + QStringLiteral(" \u2192 ") + unquoted(section.movedTo);
+    static const QLatin1String gitDiff("diff --git ");
+    if (section.diffLine.startsWith(gitDiff)) {
+        if (std::optional<QString> path = samePathOnBothSides(section.diffLine.sliced(gitDiff.size())))
+            return *path;
+    }
+    for (QStringView header : {section.newFile, section.oldFile}) {
+        if (header.isEmpty())
+            continue;
+        if (std::optional<QString> path = fileHeaderPath(header))
+            return *path;
+    }
+    return section.diffLine.sliced(5).toString();
+}
+
+// The header line that names a file, kept for its section; anything else is left alone.
+void noteFileHeader(FileSection& section, QStringView line) {
+    static const QLatin1String moves[][2] = {{QLatin1String("rename from "), QLatin1String("rename to ")},
+                                             {QLatin1String("copy from "), QLatin1String("copy to ")}};
+    if (line.startsWith(QLatin1String("--- "))) {
+        section.oldFile = line;
+        return;
+    }
+    if (line.startsWith(QLatin1String("+++ "))) {
+        section.newFile = line;
+        return;
+    }
+    for (const auto& [from, to] : moves) {
+        if (line.startsWith(from))
+            section.movedFrom = line.sliced(from.size());
+        else if (line.startsWith(to))
+            section.movedTo = line.sliced(to.size());
+    }
+}
+
+// A file row above each file's first row, in one pass over the rows.
+QList<PresentedDiffLine> withFileRows(QList<PresentedDiffLine> rows, const QList<FileSection>& sections) {
+    QList<PresentedDiffLine> merged;
+    merged.reserve(rows.size() + sections.size());
+    qsizetype next = 0;
+    for (const FileSection& section : sections) {
+        for (; next < section.rowPosition; ++next)
+            merged.append(std::move(rows[next]));
+        merged.append({section.id, sectionPath(section), std::nullopt, std::nullopt, DiffLineKind::file});
+    }
+    for (; next < rows.size(); ++next)
+        merged.append(std::move(rows[next]));
+    return merged;
+}
+
 } // namespace
 
 PresentedDiffDocument::PresentedDiffDocument(const QString& text)
@@ -92,6 +243,8 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
     // Outside a hunk a "+++" line is the new-file header only right after the "---" header; the new-file
     // diff of an untracked file has no hunk header, and its "++…" content lines must stay additions.
     bool afterOldFileHeader = false;
+    // Each file of the diff, from its "diff" line on; with more than one, each gets a row of its own.
+    QList<FileSection> sections;
 
     qint64 index = 0;
     for (qsizetype start = 0; start <= text.size(); ++index) {
@@ -126,8 +279,15 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
             }
             consume(oldRemaining);
             consume(newRemaining);
+        } else if (line.startsWith(QLatin1String("diff "))) {
+            // No line inside a hunk starts with a letter: this starts the next file.
+            sections.append({index, rows.size(), line, {}, {}, {}, {}});
+        } else if (!inHunk && !sections.isEmpty()) {
+            noteFileHeader(sections.last(), line);
         }
     }
+    if (sections.size() > 1)
+        return withFileRows(std::move(rows), sections);
     return rows;
 }
 

@@ -9,10 +9,12 @@
 
 namespace tandril {
 
-enum class DiffLineKind { hunk, context, addition, deletion };
+// A file row names the file that the rows after it belong to; only a diff of several files has them.
+enum class DiffLineKind { hunk, context, addition, deletion, file };
 
 // One row of the unified layout. id is the line's index in the diff text, counted over every line,
-// including those that give no row.
+// including those that give no row. A file row's id is that of its "diff" line, and its text is the
+// file's path (a rename's "old → new"), not the line itself; it has no numbers.
 struct PresentedDiffLine {
     qint64 id = 0;
     QString text;
@@ -24,7 +26,7 @@ struct PresentedDiffLine {
 };
 
 // One row of the side-by-side layout; its sides share their text with the unified rows (implicit
-// sharing), so the split layout costs no copy of the diff.
+// sharing), so the split layout costs no copy of the diff. A file row stands on both sides.
 struct SplitDiffLine {
     qint64 id = 0;
     std::optional<PresentedDiffLine> left;

@@ -225,6 +225,8 @@ public:
     static bool isImageFile(const QString& path);
     // An empty diff reads "No textual diff is available for this file.".
     static QString textOrNoDiffNotice(const QString& diffText);
+    // What the diff pane shows for a file whose diff failed to load: the failure, as plain text.
+    static PresentedDiffDocument failedDiff(const QString& description);
 
     // History.
     void selectChangeset(const Changeset& changeset);

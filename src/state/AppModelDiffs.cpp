@@ -32,6 +32,13 @@ QString AppModel::textOrNoDiffNotice(const QString& diffText) {
     return diffText.isEmpty() ? QStringLiteral("No textual diff is available for this file.") : diffText;
 }
 
+PresentedDiffDocument AppModel::failedDiff(const QString& description) {
+    // Text only, never parsed: a message whose lines start with "+" or "-" is still no diff.
+    PresentedDiffDocument document;
+    document.text = QStringLiteral("The diff could not be loaded.\n\n") + description;
+    return document;
+}
+
 bool AppModel::isImageFile(const QString& path) {
     return FileTypes::isImageExtension(FileTypes::pathExtension(path));
 }
@@ -128,6 +135,9 @@ void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
     if (failure.cancelled || task->isCancelled())
         return;
     finishDiffLoading();
+    // The task is not cancelled, so its file is still the one shown: the pane must not go on showing the
+    // diff of the file shown before it under this file's name.
+    setDiff(failedDiff(failure.message));
     setPresentedError(PresentedError::make(QStringLiteral("Loading diff"), failure.message));
 }
 

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 namespace tandril {
 
 void AppModel::selectChangeset(const Changeset& entry) {
@@ -78,14 +80,25 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
             });
         return;
     }
+    // The runner presents the failure; the pane shows it too, in place of the file shown before.
+    const auto failure = std::make_shared<QString>();
     performOperation(
         QStringLiteral("Loading file diff"), false,
-        [file, changeset, repository] {
-            return loadChangesetFileDiff(changeset, file, repository.path, repository.kind);
+        [file, changeset, repository, failure] {
+            try {
+                return loadChangesetFileDiff(changeset, file, repository.path, repository.kind);
+            } catch (...) {
+                *failure = describeFailure(std::current_exception()).message;
+                throw;
+            }
         },
         [model, repository, changeset, file](const PresentedDiffDocument& document) {
             if (model)
                 model->applyChangesetFileDiff(document, repository, changeset, file);
+        },
+        [model, repository, changeset, file, failure] {
+            if (model)
+                model->applyChangesetFileDiff(failedDiff(*failure), repository, changeset, file);
         });
 }
 

@@ -28,6 +28,14 @@ struct Pair {
     friend bool operator==(const Pair&, const Pair&) = default;
 };
 
+// What a test says of a file row: its place among the unified rows, its id and the path it shows.
+struct FileRow {
+    qsizetype position;
+    qint64 id;
+    QString path;
+    friend bool operator==(const FileRow&, const FileRow&) = default;
+};
+
 char* describe(const std::optional<qint64>& number) {
     return qstrdup(number ? QByteArray::number(*number).constData() : "-");
 }
@@ -55,7 +63,8 @@ void verifyInvariants(const PresentedDiffDocument& document) {
         QVERIFY(row.left || row.right);
         if (row.left && row.right && row.left->id == row.right->id) {
             QCOMPARE(*row.left, *row.right);
-            QVERIFY(row.left->kind == DiffLineKind::hunk || row.left->kind == DiffLineKind::context);
+            QVERIFY(row.left->kind == DiffLineKind::hunk || row.left->kind == DiffLineKind::context ||
+                    row.left->kind == DiffLineKind::file);
             QCOMPARE(row.isHeader, row.left->kind == DiffLineKind::hunk);
             continue;
         }
@@ -69,8 +78,13 @@ void verifyInvariants(const PresentedDiffDocument& document) {
     for (const PresentedDiffLine& line : document.unifiedLines) {
         QVERIFY(line.id > previous);
         previous = line.id;
-        QCOMPARE(line.text, lines[line.id]);
+        // A file row stands for its "diff" line and shows the file's path instead.
+        if (line.kind == DiffLineKind::file)
+            QVERIFY(lines[line.id].startsWith(u"diff "));
+        else
+            QCOMPARE(line.text, lines[line.id]);
         switch (line.kind) {
+        case DiffLineKind::file:
         case DiffLineKind::hunk:
             QVERIFY(!line.oldLine && !line.newLine);
             break;
@@ -109,6 +123,11 @@ char* toString(const Row& row) {
                    describe(row.oldLine) + " new " + describe(row.newLine));
 }
 template <>
+char* toString(const FileRow& row) {
+    return qstrdup(QByteArray::number(row.position) + " id " + QByteArray::number(row.id) + " " +
+                   row.path.toUtf8());
+}
+template <>
 char* toString(const Pair& pair) {
     return qstrdup(QByteArray::number(pair.left) + " | " + QByteArray::number(pair.right) +
                    (pair.isHeader ? " header" : ""));
@@ -117,6 +136,7 @@ char* toString(const Pair& pair) {
 
 Q_DECLARE_METATYPE(Row)
 Q_DECLARE_METATYPE(Pair)
+Q_DECLARE_METATYPE(FileRow)
 
 class DiffPresentationTest : public QObject {
     Q_OBJECT
@@ -130,6 +150,7 @@ private Q_SLOTS:
         constexpr auto context = DiffLineKind::context;
         constexpr auto addition = DiffLineKind::addition;
         constexpr auto deletion = DiffLineKind::deletion;
+        constexpr auto file = DiffLineKind::file;
         const Numbers none;
 
         QTest::newRow("worked example")
@@ -163,10 +184,10 @@ private Q_SLOTS:
         QTest::newRow("several files: each hunk header sets both counters")
             << u"diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-x\n+y\n"
                "diff --git a/g b/g\n--- a/g\n+++ b/g\n@@ -7,2 +20,2 @@\n k\n-z\n+w\n"_s
-            << QList<Row>{{3, hunk, none, none},   {4, deletion, 1, none}, {5, addition, none, 1},
-                          {9, hunk, none, none},   {10, context, 7, 20},   {11, deletion, 8, none},
-                          {12, addition, none, 21}}
-            << QList<Pair>{{3, 3, true}, {4, 5}, {9, 9, true}, {10, 10}, {11, 12}};
+            << QList<Row>{{0, file, none, none},  {3, hunk, none, none},   {4, deletion, 1, none},
+                          {5, addition, none, 1}, {6, file, none, none},   {9, hunk, none, none},
+                          {10, context, 7, 20},   {11, deletion, 8, none}, {12, addition, none, 21}}
+            << QList<Pair>{{0, 0}, {3, 3, true}, {4, 5}, {6, 6}, {9, 9, true}, {10, 10}, {11, 12}};
 
         QTest::newRow("three deletions and one addition")
             << u"@@ -1,3 +1 @@\n-a\n-b\n-c\n+d"_s
@@ -209,6 +230,86 @@ private Q_SLOTS:
         QCOMPARE(rows(document), unified);
         QCOMPARE(pairs(document), split);
         verifyInvariants(document);
+    }
+
+    // A diff of several files names each file in a row of its own above the file's rows, numbered by
+    // neither side; a diff of one file has none. Captured from git and hg.
+    void fileRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<FileRow>>("fileRows");
+        QTest::newRow("git: quoted non-ASCII, binary, a space, a rename")
+            << u"diff --git a/a.txt b/a.txt\nindex 814f4a4..879de50 100644\n--- a/a.txt\n+++ b/a.txt\n"
+               "@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n"
+               "diff --git \"a/caf\\303\\251.txt\" \"b/caf\\303\\251.txt\"\nindex f2ad6c7..3cc58df 100644\n"
+               "--- \"a/caf\\303\\251.txt\"\n+++ \"b/caf\\303\\251.txt\"\n@@ -1 +1 @@\n-c\n+C\n"
+               "diff --git a/img.png b/img.png\nindex f584f40..6bf43ff 100644\n"
+               "Binary files a/img.png and b/img.png differ\n"
+               "diff --git a/my file.txt b/my file.txt\nindex 587be6b..975fbec 100644\n"
+               "--- a/my file.txt\t\n+++ b/my file.txt\t\n@@ -1 +1 @@\n-x\n+y\n"
+               "diff --git a/old.txt b/new.txt\nsimilarity index 100%\nrename from old.txt\n"
+               "rename to new.txt\n"_s
+            << QList<FileRow>{{0, 0, u"a.txt"_s},
+                              {5, 8, u"café.txt"_s},
+                              {9, 15, u"img.png"_s},
+                              {10, 18, u"my file.txt"_s},
+                              {14, 25, u"old.txt → new.txt"_s}};
+        QTest::newRow("hg: added, deleted, binary patch, a space, a rename")
+            << u"diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n"
+               "diff --git a/added.txt b/added.txt\nnew file mode 100644\n--- /dev/null\n+++ b/added.txt\n"
+               "@@ -0,0 +1,1 @@\n+n\n"
+               "diff --git a/café.txt b/café.txt\n--- a/café.txt\n+++ b/café.txt\n@@ -1,1 +1,1 @@\n-c\n+C\n"
+               "diff --git a/gone.txt b/gone.txt\ndeleted file mode 100644\n--- a/gone.txt\n+++ /dev/null\n"
+               "@@ -1,1 +0,0 @@\n-gone\n"
+               "diff --git a/img.png b/img.png\nindex f584f4041fdb85307f985f76fce8c128a0d12921.."
+               "6bf43ff3d587ad74038d677c18d19d07d7c9f76e\nGIT binary patch\nliteral 6\n"
+               "Nc%17D@N;Ki0sscv0dW8T\n\n"
+               "diff --git a/my file.txt b/my file.txt\n--- a/my file.txt\t\n+++ b/my file.txt\t\n"
+               "@@ -1,1 +1,1 @@\n-x\n+y\n"
+               "diff --git a/old.txt b/new.txt\nrename from old.txt\nrename to new.txt\n"_s
+            << QList<FileRow>{{0, 0, u"a.txt"_s},
+                              {5, 7, u"added.txt"_s},
+                              {8, 13, u"café.txt"_s},
+                              {12, 19, u"gone.txt"_s},
+                              {15, 25, u"img.png"_s},
+                              {16, 31, u"my file.txt"_s},
+                              {20, 37, u"old.txt → new.txt"_s}};
+        QTest::newRow("git: a renamed, quoted path and an unprefixed one")
+            << u"diff --git \"a/d\\303\\251j\\303\\240.txt\" b/plain.txt\nsimilarity index 100%\n"
+               "rename from \"d\\303\\251j\\303\\240.txt\"\nrename to plain.txt\n"
+               "diff --git x.txt x.txt\n--- x.txt\n+++ x.txt\n@@ -1 +1 @@\n-a\n+b\n"_s
+            << QList<FileRow>{{0, 0, u"déjà.txt → plain.txt"_s}, {1, 4, u"x.txt"_s}};
+        QTest::newRow("one file with a rename and a change")
+            << u"diff --git a/old.txt b/new.txt\nsimilarity index 80%\nrename from old.txt\n"
+               "rename to new.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n"
+               "@@ -1 +1 @@\n-a\n+b\n"_s
+            << QList<FileRow>{};
+        QTest::newRow("one binary file") << u"diff --git a/i.png b/i.png\nindex 1..2 100644\n"
+                                            "Binary files a/i.png and b/i.png differ\n"_s
+                                         << QList<FileRow>{};
+    }
+
+    void fileRows() {
+        QFETCH(QString, text);
+        QFETCH(QList<FileRow>, fileRows);
+        const PresentedDiffDocument document(text);
+        verifyInvariants(document);
+        QList<FileRow> found;
+        for (qsizetype i = 0; i < document.unifiedLines.size(); ++i) {
+            const PresentedDiffLine& line = document.unifiedLines[i];
+            if (line.kind == DiffLineKind::file)
+                found.append({i, line.id, line.text});
+        }
+        QCOMPARE(found, fileRows);
+        // Side by side, each stands across both sides of a row of its own.
+        QList<qint64> splitIds;
+        for (const SplitDiffLine& row : document.splitLines) {
+            if (row.left && row.left->kind == DiffLineKind::file) {
+                QCOMPARE(row.right, row.left);
+                QVERIFY(!row.isHeader);
+                splitIds.append(row.left->id);
+            }
+        }
+        QCOMPARE(splitIds.size(), fileRows.size());
     }
 
     void hunkStart_data() {

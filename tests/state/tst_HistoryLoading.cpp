@@ -191,7 +191,6 @@ private Q_SLOTS:
         Fixture f(repository);
         QTRY_VERIFY(f.settled() && f.model.selectedChangesetFile().has_value());
         QTRY_VERIFY(f.settled());
-        const QString before = f.model.diff().text;
 
         test::ScriptTool broken("echo 'abort: broken' >&2\nexit 5\n");
         qputenv(kind == RepositoryKind::git ? "GIT" : "HG", broken.executable().toUtf8());
@@ -205,7 +204,8 @@ private Q_SLOTS:
                  qPrintable(f.model.presentedError()->message));
         QCOMPARE(f.model.isBusy(), false);
         if (fileLoad) {
-            QCOMPARE(f.model.diff().text, before);
+            QVERIFY2(f.model.diff().text.contains(QStringLiteral("abort: broken")),
+                     qPrintable(f.model.diff().text));
         } else {
             QVERIFY(f.model.changesetFiles().isEmpty());
             QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());

@@ -98,7 +98,65 @@ private Q_SLOTS:
         QVERIFY2(f.model.presentedError()->message.contains(QStringLiteral("fatal: broken")),
                  qPrintable(f.model.presentedError()->message));
         QCOMPARE(f.model.isLoadingDiff(), false);
-        QCOMPARE(f.model.diff().text, QStringLiteral("previous"));
+        QVERIFY2(f.model.diff().text.contains(QStringLiteral("fatal: broken")),
+                 qPrintable(f.model.diff().text));
+    }
+
+    // A file whose diff fails, shown after one whose diff showed, in a real repository: the pane shows the
+    // failure as text, never the previous file's rows under the new file's name. The second file's stored
+    // contents are damaged, so the real tool fails on it alone.
+    void failedLoadShowsTheFailureNotThePreviousFile_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<bool>("history");
+        QTest::newRow("git working copy") << RepositoryKind::git << false;
+        QTest::newRow("mercurial working copy") << RepositoryKind::mercurial << false;
+        QTest::newRow("git commit file") << RepositoryKind::git << true;
+        QTest::newRow("mercurial changeset file") << RepositoryKind::mercurial << true;
+    }
+    void failedLoadShowsTheFailureNotThePreviousFile() {
+        QFETCH(RepositoryKind, kind);
+        QFETCH(bool, history);
+        ScratchRepository repository(kind);
+        for (const char* name : {"a.txt", "b.txt"})
+            repository.write(QString::fromUtf8(name), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        for (const char* name : {"a.txt", "b.txt"})
+            repository.write(QString::fromUtf8(name), "two\n");
+        if (history)
+            repository.commitAll(QStringLiteral("Second"));
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setTab(history ? WorkspaceTab::history : WorkspaceTab::changes);
+        model.setSelectedRepository(repository.repository());
+        model.refresh();
+        QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff() &&
+                    model.diff().text.contains(QStringLiteral("+++ b/a.txt")));
+        QVERIFY(!model.diff().unifiedLines.isEmpty());
+
+        if (kind == RepositoryKind::git) {
+            // Staged, so that the diff of the index against HEAD, tried after the one of the working
+            // copy, needs the damaged contents too.
+            repository.git({QStringLiteral("add"), QStringLiteral("b.txt")});
+            const QString blob =
+                QString::fromUtf8(repository.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD:b.txt")}))
+                    .trimmed();
+            QVERIFY(QFile::remove(
+                repository.filePath(QStringLiteral(".git/objects/") + blob.left(2) + u'/' + blob.mid(2))));
+        } else {
+            QVERIFY(QFile::remove(repository.filePath(QStringLiteral(".hg/store/data/b.txt.i"))));
+        }
+        const WorkingFile second{QStringLiteral("b.txt"), FileState::modified};
+        if (history)
+            model.selectChangesetFile(second, *model.selectedChangeset());
+        else
+            model.selectFile(second);
+        QTRY_VERIFY(model.presentedError().has_value());
+        QCOMPARE(model.presentedError()->title,
+                 history ? QStringLiteral("Loading file diff") : QStringLiteral("Loading diff"));
+        QTRY_VERIFY(model.activity().isEmpty());
+        QVERIFY2(!model.diff().text.contains(QStringLiteral("a.txt")), qPrintable(model.diff().text));
+        QVERIFY(model.diff().unifiedLines.isEmpty());
+        QVERIFY2(model.diff().text.contains(model.presentedError()->message), qPrintable(model.diff().text));
     }
 
     // The newer selection cancels the older load: its child is terminated, nothing of it is applied and

@@ -22,7 +22,8 @@ std::optional<qint64> SplitDiffPane::number(const std::optional<PresentedDiffLin
 QString SplitDiffPane::text(const std::optional<PresentedDiffLine>& line) {
     if (!line)
         return QStringLiteral(" ");
-    const QString shown = line->kind == DiffLineKind::hunk ? line->text : line->text.mid(1);
+    const bool whole = line->kind == DiffLineKind::hunk || line->kind == DiffLineKind::file;
+    const QString shown = whole ? line->text : line->text.mid(1);
     return shown.isEmpty() ? QStringLiteral(" ") : shown;
 }
 

@@ -49,7 +49,8 @@ struct SplitDiffPane {
     // The left pane numbers by the old file, the right pane by the new one: a context row shows its old
     // number on the left and its new number on the right.
     static std::optional<qint64> number(const std::optional<PresentedDiffLine>& line, SplitSide side);
-    // The line without its "+", "-" or " " marker (a hunk header whole); a single space when empty.
+    // The line without its "+", "-" or " " marker (a hunk header and a file's path whole); a single
+    // space when empty.
     static QString text(const std::optional<PresentedDiffLine>& line);
 };
 

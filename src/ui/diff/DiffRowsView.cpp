@@ -1,6 +1,7 @@
 #include "ui/diff/DiffRowsView.h"
 
 #include "platform/NestedEventLoop.h"
+#include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/ScrollRange.h"
@@ -56,6 +57,8 @@ QColor DiffRowsView::rowBackground(DiffLineKind kind, const QPalette& palette) {
         return SystemColors::withOpacity(SystemColors::named(NamedColor::green, palette), 0.15);
     case DiffLineKind::deletion:
         return SystemColors::withOpacity(SystemColors::named(NamedColor::red, palette), 0.15);
+    case DiffLineKind::file:
+        return SystemColors::barMaterial(palette);
     }
     return SystemColors::textBackground(palette);
 }
@@ -113,7 +116,7 @@ void DiffRowsView::paintEvent(QPaintEvent*) {
 }
 
 void DiffRowsView::paintText(QPainter& painter, qint64 row, int side, const QString& text, qreal x,
-                             const QRectF& rowRect, const QColor& color) {
+                             const QRectF& rowRect, const QColor& color, const QFont& font) {
     const QString expanded = expandedDiffText(text);
     const qreal advance = textMetrics.horizontalAdvance(QLatin1Char('0'));
     if (selection && selection->side == side) {
@@ -136,7 +139,7 @@ void DiffRowsView::paintText(QPainter& painter, qint64 row, int side, const QStr
         }
     }
     painter.setPen(color);
-    painter.setFont(textFont());
+    painter.setFont(font);
     const qreal baseline = rowRect.top() +
                            (rowRect.height() - textMetrics.ascent() - textMetrics.descent()) / 2 +
                            textMetrics.ascent();
@@ -161,6 +164,24 @@ void DiffRowsView::paintLineNumber(QPainter& painter, const QRectF& gutter,
     painter.setPen(SystemColors::tertiaryLabel(colors));
     painter.drawText(QRectF(gutter.left(), gutter.top(), DiffMetrics::lineNumberWidth, gutter.height()),
                      Qt::AlignRight | Qt::AlignVCenter, QString::number(*value));
+}
+
+void DiffRowsView::paintFileRow(QPainter& painter, qint64 row, int side, const QString& path, qreal x,
+                                const QRectF& rowRect) {
+    const QPalette& colors = palette();
+    painter.fillRect(rowRect, rowBackground(DiffLineKind::file, colors));
+    painter.fillRect(QRectF(rowRect.left(), rowRect.top(), rowRect.width(), 1.0),
+                     SystemColors::separator(colors));
+    constexpr int symbolSize = 14;
+    if (fileSymbol.isNull())
+        fileSymbol = Symbols::pixmap(QStringLiteral("doc.text"), symbolSize,
+                                     SystemColors::secondaryLabel(colors), devicePixelRatioF());
+    painter.drawPixmap(QPointF(x - DiffMetrics::textPadding - symbolSize,
+                               rowRect.top() + (rowRect.height() - symbolSize) / 2),
+                       fileSymbol);
+    // A monospaced font keeps its advance in bold, so selection columns still fall on the characters.
+    paintText(painter, row, side, path, x, rowRect, textColor(DiffLineKind::file, colors),
+              TextStyles::monospaced(DiffMetrics::fontSize, QFont::DemiBold));
 }
 
 void DiffRowsView::paintSeparator(QPainter& painter, qreal x, const QRectF& rowRect) const {
@@ -342,8 +363,10 @@ void DiffRowsView::contextMenuEvent(QContextMenuEvent* event) {
 
 void DiffRowsView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        fileSymbol = QPixmap();
         viewport()->update();
+    }
 }
 
 } // namespace tandril

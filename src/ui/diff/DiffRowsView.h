@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPixmap>
 
 #include <optional>
 
@@ -48,8 +49,12 @@ protected:
 
     // One text cell: the expanded text at x, with the selection behind it.
     void paintText(QPainter& painter, qint64 row, int side, const QString& text, qreal x,
-                   const QRectF& rowRect, const QColor& color);
+                   const QRectF& rowRect, const QColor& color, const QFont& font = textFont());
     void paintLineNumber(QPainter& painter, const QRectF& gutter, std::optional<qint64> value) const;
+    // The row that names the file the rows below it belong to: a band across the whole row, closed by
+    // a rule above it, with the file's symbol before its path at x.
+    void paintFileRow(QPainter& painter, qint64 row, int side, const QString& path, qreal x,
+                      const QRectF& rowRect);
     void paintSeparator(QPainter& painter, qreal x, const QRectF& rowRect) const;
     qreal measuredWidth(const QString& expanded) const;
     qreal viewWidth() const { return viewport()->width(); }
@@ -87,6 +92,8 @@ private:
     void updateScrollBars();
 
     std::optional<Selection> selection;
+    // The file rows' symbol, drawn once for the palette.
+    QPixmap fileSymbol;
     std::pair<qint64, qint64> lastPaintedRows{0, 0};
 };
 

@@ -21,7 +21,8 @@ const std::optional<PresentedDiffLine>& SplitDiff::line(qint64 row, int side) co
 
 std::optional<QString> SplitDiff::sideText(qint64 row, int side) const {
     const std::optional<PresentedDiffLine>& shown = line(row, side);
-    if (!shown)
+    // A file row's path is drawn once, in the left pane's column.
+    if (!shown || (side == 1 && shown->kind == DiffLineKind::file))
         return std::nullopt;
     return SplitDiffPane::text(shown);
 }
@@ -35,8 +36,18 @@ qreal SplitDiff::textOrigin(int side) const {
 }
 
 void SplitDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
-    const QPalette& colors = palette();
     const qreal pane = paneWidth();
+    if (const std::optional<PresentedDiffLine>& left = line(row, 0);
+        left && left->kind == DiffLineKind::file) {
+        const QRectF band(rowRect.left(), rowRect.top(), DiffMetrics::splitRowWidth(viewWidth()),
+                          rowRect.height());
+        painter.save();
+        painter.setClipRect(band, Qt::IntersectClip);
+        paintFileRow(painter, row, 0, left->text, rowRect.left() + DiffMetrics::splitTextStart, band);
+        painter.restore();
+        return;
+    }
+    const QPalette& colors = palette();
     for (int side = 0; side < 2; ++side) {
         const std::optional<PresentedDiffLine>& shown = line(row, side);
         const QRectF paneRect(rowRect.left() + side * (pane + DiffMetrics::separatorWidth), rowRect.top(),

@@ -23,9 +23,14 @@ qreal UnifiedDiff::naturalContentWidth() const {
 
 void UnifiedDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
     const PresentedDiffLine& line = rowLines.at(row);
+    const qreal left = rowRect.left();
+    if (line.kind == DiffLineKind::file) {
+        paintFileRow(painter, row, 0, line.text, left + DiffMetrics::unifiedTextStart, rowRect);
+        widestText = qMax(widestText, measuredWidth(expandedDiffText(line.text)));
+        return;
+    }
     const QPalette& colors = palette();
     painter.fillRect(rowRect, rowBackground(line.kind, colors));
-    const qreal left = rowRect.left();
     paintLineNumber(painter, QRectF(left, rowRect.top(), DiffMetrics::gutterWidth, rowRect.height()),
                     line.oldLine);
     paintLineNumber(

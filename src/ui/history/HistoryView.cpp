@@ -11,6 +11,7 @@
 #include "ui/toolbar/WorkspaceTabHeader.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/EmptyState.h"
+#include "ui/widgets/LoadingView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     , outer(sideBySide())
     , tabs(new WorkspaceTabHeader(model, defaults))
     , historyStack(new QStackedWidget)
+    , loading(new LoadingView(tr("Loading History…")))
     , noHistory(new EmptyState(QStringLiteral("No History"), QStringLiteral("clock"), QString()))
     , list(new HistoryList(model))
     , headerArea(new QWidget)
@@ -77,6 +79,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     , files(new ChangesetFilesList(model))
     , blank(new QWidget)
     , diff(new DiffView(model, defaults, QString())) {
+    historyStack->addWidget(loading);
     historyStack->addWidget(noHistory);
     historyStack->addWidget(list);
     auto* historyColumn = new QWidget;
@@ -139,6 +142,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     column(this)->addWidget(outer);
 
     connect(&model, &AppModel::historyChanged, this, &HistoryView::refreshHistory);
+    connect(&model, &AppModel::isSwitchingRepositoryChanged, this, &HistoryView::refreshHistory);
     connect(&model, &AppModel::selectedRepositoryChanged, this, [this] {
         refreshHistory();
         refreshDetail();
@@ -160,6 +164,12 @@ bool HistoryView::isGit() const {
     return repository && repository->kind == RepositoryKind::git;
 }
 
+HistoryView::HistoryColumn HistoryView::historyColumn() const {
+    if (model.isSwitchingRepository())
+        return HistoryColumn::loading;
+    return model.history().isEmpty() ? HistoryColumn::empty : HistoryColumn::list;
+}
+
 HistoryView::FilesColumn HistoryView::filesColumn() const {
     if (model.changesetFiles().isEmpty())
         return FilesColumn::placeholder;
@@ -179,7 +189,17 @@ ChangesetHeader* HistoryView::changesetHeader() const {
 void HistoryView::refreshHistory() {
     noHistory->setDetail(isGit() ? tr("This repository has no commits yet.")
                                  : tr("This repository has no changesets yet."));
-    historyStack->setCurrentWidget(model.history().isEmpty() ? static_cast<QWidget*>(noHistory) : list);
+    switch (historyColumn()) {
+    case HistoryColumn::loading:
+        historyStack->setCurrentWidget(loading);
+        break;
+    case HistoryColumn::empty:
+        historyStack->setCurrentWidget(noHistory);
+        break;
+    case HistoryColumn::list:
+        historyStack->setCurrentWidget(list);
+        break;
+    }
 }
 
 void HistoryView::refreshDetail() {

@@ -14,6 +14,7 @@ class ChangesetHeader;
 class DiffView;
 class EmptyState;
 class HistoryList;
+class LoadingView;
 class UserDefaults;
 class WorkspaceTabHeader;
 
@@ -23,18 +24,23 @@ class HistoryView : public QWidget {
     Q_OBJECT
 
 public:
+    enum class HistoryColumn { loading, empty, list };
     enum class FilesColumn { placeholder, list, nothing };
 
     HistoryView(AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
 
     // Git wording only with a Git repository selected.
     bool isGit() const;
+    // Loading while another repository's first result is awaited, whatever the list holds; "No History"
+    // only once a result had no entries.
+    HistoryColumn historyColumn() const;
     FilesColumn filesColumn() const;
     // "Select a commit" or "No changed files"; empty while the list shows.
     QString filesPlaceholder() const;
 
     WorkspaceTabHeader* tabHeader() const { return tabs; }
     EmptyState* historyEmptyState() const { return noHistory; }
+    LoadingView* historyLoadingView() const { return loading; }
     HistoryList* historyList() const { return list; }
     // None while no entry is selected.
     ChangesetHeader* changesetHeader() const;
@@ -56,6 +62,7 @@ private:
     QSplitter* outer;
     WorkspaceTabHeader* tabs;
     QStackedWidget* historyStack;
+    LoadingView* loading;
     EmptyState* noHistory;
     HistoryList* list;
     QWidget* headerArea;

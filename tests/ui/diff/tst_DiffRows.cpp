@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <memory>
+
 using namespace tandril;
 
 class DiffRowsTest : public QObject {
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void unifiedScrollsSidewaysForLongLines();
     void splitScrollsOnlyWhenNarrow();
     void rowsAreColouredByKind();
+    void fileRowsSpanTheRow_data();
+    void fileRowsSpanTheRow();
     void dragSelectsAndCopies();
     void splitSelectionStaysOnOneSide();
 };
@@ -48,6 +52,8 @@ void DiffRowsTest::splitPaneNumberAndText_data() {
     QTest::newRow("hunk keeps its whole header")
         << Line(diffLine(0, DiffLineKind::hunk, "@@ -9,2 +9,3 @@ f()")) << Number() << Number()
         << "@@ -9,2 +9,3 @@ f()";
+    QTest::newRow("file row keeps its whole path")
+        << Line(diffLine(0, DiffLineKind::file, "src/main.cpp")) << Number() << Number() << "src/main.cpp";
     QTest::newRow("marker only") << Line(diffLine(6, DiffLineKind::addition, "+", {}, 4)) << Number(4)
                                  << Number(4) << " ";
     QTest::newRow("empty text") << Line(diffLine(7, DiffLineKind::context, "", 1, 1)) << Number(1)
@@ -208,6 +214,41 @@ void DiffRowsTest::rowsAreColouredByKind() {
     QCOMPARE(sample(3), QColor(255, 255, 255));    // text background in the light palette
     // Below the last row: the rule, then the window background.
     QCOMPARE(image.pixelColor(image.width() - 3, 4 * 21 + 20), view.palette().color(QPalette::Window));
+}
+
+void DiffRowsTest::fileRowsSpanTheRow_data() {
+    QTest::addColumn<bool>("split");
+    QTest::newRow("unified") << false;
+    QTest::newRow("split") << true;
+}
+
+// A file row is one band over the gutters, the text and (side by side) the panes' separator: it is a
+// line of neither side. The hunk row below it keeps its tinted gutter.
+void DiffRowsTest::fileRowsSpanTheRow() {
+    QFETCH(bool, split);
+    const PresentedDiffDocument document(
+        QStringLiteral("diff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-x\n+y\n"
+                       "diff --git a/g b/g\n--- a/g\n+++ b/g\n@@ -1 +1 @@\n-z\n+w\n"));
+    QCOMPARE(document.unifiedLines.first().kind, DiffLineKind::file);
+    std::unique_ptr<DiffRowsView> view;
+    if (split) {
+        auto* splitView = new SplitDiff;
+        splitView->setRows(document.splitLines);
+        view.reset(splitView);
+    } else {
+        auto* unifiedView = new UnifiedDiff;
+        unifiedView->setLines(document.unifiedLines);
+        view.reset(unifiedView);
+    }
+    view->resize(900, 300);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QImage image = view->viewport()->grab().toImage();
+    const auto at = [&](int x, int row) { return image.pixelColor(x, row * 21 + 10); };
+    const QColor band = at(image.width() - 3, 0);
+    QCOMPARE(at(20, 0), band);                // no line-number gutter
+    QCOMPARE(at(image.width() / 2, 0), band); // across the split panes' separator
+    QVERIFY(at(20, 1) != at(image.width() - 3, 1));
 }
 
 void DiffRowsTest::dragSelectsAndCopies() {

@@ -8,6 +8,7 @@
 #include "ui/history/HistoryList.h"
 #include "ui/history/HistoryView.h"
 #include "ui/widgets/EmptyState.h"
+#include "ui/widgets/LoadingView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -190,6 +191,42 @@ private Q_SLOTS:
         QCOMPARE(view.filesColumn(), HistoryView::FilesColumn::nothing);
         QCOMPARE(view.filesCountLabel()->text(), QStringLiteral("1"));
         QVERIFY(!view.changesetHeader());
+    }
+
+    // While a newly chosen repository's first refresh runs its history is unknown, not empty: the column
+    // shows the loading view, and "No History" only once a result had no entries.
+    void historyLoadsBeforeItSaysNoHistory_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<bool>("hasCommits");
+        QTest::newRow("git") << RepositoryKind::git << true;
+        QTest::newRow("mercurial") << RepositoryKind::mercurial << true;
+        QTest::newRow("git without commits") << RepositoryKind::git << false;
+    }
+    void historyLoadsBeforeItSaysNoHistory() {
+        QFETCH(RepositoryKind, kind);
+        QFETCH(bool, hasCommits);
+        test::ScratchRepository repository(kind);
+        if (hasCommits) {
+            repository.write(QStringLiteral("a.txt"), "one\n");
+            repository.commitAll(QStringLiteral("First"));
+        }
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setTab(WorkspaceTab::history);
+        HistoryView view(model, services.defaults());
+        view.resize(1100, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        LoadingView* loading = view.historyLoadingView();
+        // The refresh's result cannot arrive before the event loop turns again.
+        model.selectRepository(repository.repository());
+        QVERIFY(loading->isVisible());
+        QVERIFY(!view.historyEmptyState()->isVisible());
+
+        QTRY_VERIFY(!model.isSwitchingRepository());
+        QVERIFY(!loading->isVisible());
+        QCOMPARE(view.historyList()->isVisible(), hasCommits);
+        QCOMPARE(view.historyEmptyState()->isVisible(), !hasCommits);
     }
 
     // However narrow the workspace and wherever the dividers are dragged, every column keeps its bounds
