@@ -204,12 +204,13 @@ public:
 
     // The operation runner. Returns at once; the work runs on the project pool and receives copies of
     // what it needs, the steps run on the main thread. onFailure runs before the error is presented.
+    using FailureStep = std::function<void(const FailureReport&)>;
     template <typename Work, typename Success>
     void performOperation(const QString& title, bool showsBusy, Work work, Success onSuccess,
-                          std::function<void()> onFailure = emptyAction());
+                          FailureStep onFailure = emptyAction());
     // The success step of operations whose only follow-up is a refresh.
     std::function<void(Nothing)> refreshAfterOperation();
-    static std::function<void()> emptyAction();
+    static FailureStep emptyAction();
 
     // Refresh.
     void refresh();
@@ -226,7 +227,9 @@ public:
     // An empty diff reads "No textual diff is available for this file.".
     static QString textOrNoDiffNotice(const QString& diffText);
     // What the diff pane shows for a file whose diff failed to load: the failure, as plain text.
+    static PresentedDiffDocument failedLoad(const QString& lead, const QString& description);
     static PresentedDiffDocument failedDiff(const QString& description);
+    static PresentedDiffDocument failedPreview(const QString& description);
 
     // History.
     void selectChangeset(const Changeset& changeset);
@@ -418,6 +421,8 @@ private:
     // Whether the History tab still shows that file of that entry of the repository.
     bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
                                 const WorkingFile& file) const;
+    // Whether the Changes tab still shows that file of the repository.
+    bool isShowingWorkingFile(const Repository& repository, const WorkingFile& file) const;
     void scheduleFileSelection(const WorkingFile& file);
     void startDiffLoading();
     void finishDiffLoading();
@@ -449,7 +454,7 @@ private:
     // refresh follows a failure as it follows a success, and the failure's alert still shows.
     template <typename Work, typename Success>
     void performRepositoryChange(const QString& title, Work work, Success onSuccess);
-    std::function<void()> refreshAfterFailure();
+    FailureStep refreshAfterFailure();
 
     // The refresh's success step, one step per job, in this order, and its failure step.
     void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
@@ -512,7 +517,7 @@ private:
 
 template <typename Work, typename Success>
 void AppModel::performOperation(const QString& title, bool showsBusy, Work work, Success onSuccess,
-                                std::function<void()> onFailure) {
+                                FailureStep onFailure) {
     using Result = WorkResult<Work>;
     beginOperation(title, showsBusy);
     // The work starts on the next turn of the main thread, after this call has returned.
@@ -529,8 +534,9 @@ void AppModel::performOperation(const QString& title, bool showsBusy, Work work,
                         onSuccess(std::move(*outcome.value));
                         return;
                     }
-                    onFailure();
-                    presentFailure(title, outcome.failure());
+                    const FailureReport failure = outcome.failure();
+                    onFailure(failure);
+                    presentFailure(title, failure);
                 });
         },
         Qt::QueuedConnection);

@@ -212,6 +212,11 @@ void AppModel::compareToBranch() {
                 return;
             model->setTab(WorkspaceTab::history);
             model->setSelectedChangeset(std::nullopt);
+            // What the entry showed goes with it: its files, and a preview that would stand in front of
+            // the comparison and name a file the comparison is not about.
+            model->setChangesetFiles({});
+            model->setSelectedChangesetFile(std::nullopt);
+            model->setPreviewImage(std::nullopt);
             model->setDiff(document);
         });
 }

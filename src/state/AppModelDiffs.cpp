@@ -32,11 +32,19 @@ QString AppModel::textOrNoDiffNotice(const QString& diffText) {
     return diffText.isEmpty() ? QStringLiteral("No textual diff is available for this file.") : diffText;
 }
 
-PresentedDiffDocument AppModel::failedDiff(const QString& description) {
+PresentedDiffDocument AppModel::failedLoad(const QString& lead, const QString& description) {
     // Text only, never parsed: a message whose lines start with "+" or "-" is still no diff.
     PresentedDiffDocument document;
-    document.text = QStringLiteral("The diff could not be loaded.\n\n") + description;
+    document.text = lead + QStringLiteral("\n\n") + description;
     return document;
+}
+
+PresentedDiffDocument AppModel::failedDiff(const QString& description) {
+    return failedLoad(QStringLiteral("The diff could not be loaded."), description);
+}
+
+PresentedDiffDocument AppModel::failedPreview(const QString& description) {
+    return failedLoad(QStringLiteral("This image file could not be previewed."), description);
 }
 
 bool AppModel::isImageFile(const QString& path) {
@@ -63,6 +71,10 @@ void AppModel::selectFile(const WorkingFile& file) {
             [model, repository, file](const QByteArray& bytes) {
                 if (model)
                     model->applyImagePreview(bytes, repository, file);
+            },
+            [model, repository, file](const FailureReport& failure) {
+                if (model && model->isShowingWorkingFile(repository, file))
+                    model->setDiff(failedPreview(failure.message));
             });
         return;
     }
@@ -143,10 +155,14 @@ void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
 
 void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repository,
                                  const WorkingFile& file) {
-    // The pane is shared with the History tab, which may be shown by now.
-    if (tabValue != WorkspaceTab::changes || !isSelected(repository) || selectedFileValue != file)
+    if (!isShowingWorkingFile(repository, file))
         return;
     showPreview(bytes);
+}
+
+bool AppModel::isShowingWorkingFile(const Repository& repository, const WorkingFile& file) const {
+    // The pane is shared with the History tab, which may be shown by now.
+    return tabValue == WorkspaceTab::changes && isSelected(repository) && selectedFileValue == file;
 }
 
 void AppModel::showPreview(const QByteArray& bytes) {

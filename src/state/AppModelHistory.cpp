@@ -77,28 +77,27 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
             [model, repository, changeset, file](const QByteArray& bytes) {
                 if (model)
                     model->applyChangesetImagePreview(bytes, repository, changeset, file);
+            },
+            [model, repository, changeset, file](const FailureReport& failure) {
+                if (model)
+                    model->applyChangesetFileDiff(failedPreview(failure.message), repository, changeset,
+                                                  file);
             });
         return;
     }
     // The runner presents the failure; the pane shows it too, in place of the file shown before.
-    const auto failure = std::make_shared<QString>();
     performOperation(
         QStringLiteral("Loading file diff"), false,
-        [file, changeset, repository, failure] {
-            try {
-                return loadChangesetFileDiff(changeset, file, repository.path, repository.kind);
-            } catch (...) {
-                *failure = describeFailure(std::current_exception()).message;
-                throw;
-            }
+        [file, changeset, repository] {
+            return loadChangesetFileDiff(changeset, file, repository.path, repository.kind);
         },
         [model, repository, changeset, file](const PresentedDiffDocument& document) {
             if (model)
                 model->applyChangesetFileDiff(document, repository, changeset, file);
         },
-        [model, repository, changeset, file, failure] {
+        [model, repository, changeset, file](const FailureReport& failure) {
             if (model)
-                model->applyChangesetFileDiff(failedDiff(*failure), repository, changeset, file);
+                model->applyChangesetFileDiff(failedDiff(failure.message), repository, changeset, file);
         });
 }
 

@@ -25,18 +25,21 @@ void AppModel::presentFailure(const QString& title, const FailureReport& failure
 }
 
 std::function<void(Nothing)> AppModel::refreshAfterOperation() {
-    return [refresh = refreshAfterFailure()](Nothing) { refresh(); };
-}
-
-std::function<void()> AppModel::refreshAfterFailure() {
-    return [model = QPointer<AppModel>(this)] {
+    return [model = QPointer<AppModel>(this)](Nothing) {
         if (model)
             model->refresh();
     };
 }
 
-std::function<void()> AppModel::emptyAction() {
-    return [] {};
+AppModel::FailureStep AppModel::refreshAfterFailure() {
+    return [model = QPointer<AppModel>(this)](const FailureReport&) {
+        if (model)
+            model->refresh();
+    };
+}
+
+AppModel::FailureStep AppModel::emptyAction() {
+    return [](const FailureReport&) {};
 }
 
 } // namespace tandril

@@ -28,7 +28,7 @@ void AppModel::refresh() {
             if (model && model->isSelected(repository) && model->refreshOrder.admit(repository, number))
                 model->applySnapshot(snapshot, repository);
         },
-        [model, repository] {
+        [model, repository](const FailureReport&) {
             if (model)
                 model->refreshFailed(repository);
         });

@@ -44,6 +44,9 @@ void AppModel::loadState() {
     }
     setSelectedRepository(selection);
     saveLastSelectedRepository();
+    // Until the first result the columns have nothing to say about the repository: they show that it is
+    // loading, not that it is clean or has no history.
+    setIsSwitchingRepository(selection.has_value());
     if (selection)
         refresh();
 }

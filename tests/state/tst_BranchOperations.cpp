@@ -282,6 +282,10 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     const auto model = test::modelFor(services, repository);
     QVERIFY(model);
     QVERIFY(model->selectedChangeset());
+    model->setTab(WorkspaceTab::history);
+    model->selectChangeset(*model->selectedChangeset());
+    QTRY_VERIFY(model->selectedChangesetFile().has_value());
+    QVERIFY(test::waitUntilIdle(*model));
     services.dialogs->confirm();
     model->compareToBranch();
     QCOMPARE(services.dialogs->alerts.constLast().messageText, QStringLiteral("Compare to Branch"));
@@ -290,6 +294,9 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
     QCOMPARE(model->tab(), WorkspaceTab::history);
     QVERIFY(!model->selectedChangeset());
+    // Nothing of the entry shown before stays beside the comparison, nor names it.
+    QVERIFY(model->changesetFiles().isEmpty());
+    QVERIFY(!model->selectedChangesetFile());
     QCOMPARE(model->diff().text, QStringLiteral("There are no differences from same."));
 }
 

@@ -55,6 +55,7 @@ private Q_SLOTS:
         AppModel model(services.services());
         bool succeeded = false;
         bool failureStepSawBusy = true;
+        QString failureStepMessage;
         model.performOperation(
             QStringLiteral("Pushing"), true,
             [gitFailure] {
@@ -63,8 +64,9 @@ private Q_SLOTS:
                 throw PlatformError(QStringLiteral("No such file or directory"));
             },
             [&](Nothing) { succeeded = true; },
-            [&] {
+            [&](const FailureReport& failure) {
                 failureStepSawBusy = model.isBusy();
+                failureStepMessage = failure.message;
                 // The runner's error replaces one set here.
                 model.setPresentedError(PresentedError::make(QStringLiteral("mine"), QStringLiteral("mine")));
             });
@@ -73,6 +75,8 @@ private Q_SLOTS:
         QVERIFY(!succeeded);
         QVERIFY(!failureStepSawBusy);
         QCOMPARE(model.presentedError()->title, QStringLiteral("Pushing"));
+        // The step is told what failed, as the alert tells the user.
+        QCOMPARE(failureStepMessage, model.presentedError()->message);
         QCOMPARE(model.presentedError()->message, message);
         QCOMPARE(model.isBusy(), false);
         QCOMPARE(model.activity(), QString());
@@ -123,7 +127,7 @@ private Q_SLOTS:
         bool failed = false;
         model.performOperation(
             QStringLiteral("Loading file diff"), false, [] { throw GitFailure::notInstalled(); },
-            [](Nothing) {}, [&] { failed = true; });
+            [](Nothing) {}, [&](const FailureReport&) { failed = true; });
         QCOMPARE(model.activity(), QStringLiteral("Loading file diff"));
         QTRY_VERIFY(failed);
         QCOMPARE(busy.count(), 0);

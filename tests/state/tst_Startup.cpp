@@ -37,6 +37,7 @@ void StartupTest::nothingStored() {
     QCOMPARE(model->defaultBranch(), QStringLiteral("default"));
     QVERIFY(model->currentBranchIsPublished());
     QCOMPARE(model->activity(), QString()); // no refresh started
+    QVERIFY(!model->isSwitchingRepository());
     QCOMPARE(model->commitUsername(), QStringLiteral("Ann <ann@example.com>"));
     for (const QList<QVariant>& write : writes)
         QVERIFY(write.constFirst().toString() != AppModel::commitUsernameKey);
@@ -82,9 +83,11 @@ void StartupTest::staleLastSelectionFallsToTheFirstInSidebarOrder() {
 
     QCOMPARE(model->selectedRepository(), std::optional(inFolder.repository()));
     QCOMPARE(services.defaults().string(AppModel::lastRepositoryKey), std::optional(inFolder.path()));
-    QVERIFY(!model->isSwitchingRepository());
+    // Loading until the first result: an empty list before it would read as a clean working copy.
+    QVERIFY(model->isSwitchingRepository());
     QCOMPARE(model->activity(), QStringLiteral("Refreshing ") + AppModel::folderName(inFolder.path()));
     QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY(!model->isSwitchingRepository());
     QCOMPARE(model->files(), QList<WorkingFile>({{QStringLiteral("a.txt"), FileState::untracked}}));
 }
 

@@ -302,10 +302,14 @@ private Q_SLOTS:
         QTRY_VERIFY(f.model.activity().isEmpty());
         QVERIFY(!f.model.previewImage());
 
+        // A read that fails says so in the pane as well as in the alert, in place of an empty pane.
         f.model.selectFile({QStringLiteral("gone.png"), FileState::untracked});
         QTRY_VERIFY(f.model.presentedError().has_value());
         QCOMPARE(f.model.presentedError()->title, QStringLiteral("Loading icon preview"));
-        QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());
+        QVERIFY(!f.model.previewImage());
+        QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed.\n\n") +
+                                          f.model.presentedError()->message);
+        QVERIFY(f.model.diff().unifiedLines.isEmpty());
     }
 
     // Each step replaces the selection; the file shown after the deferred choice, and whether it was
