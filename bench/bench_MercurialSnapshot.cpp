@@ -1,8 +1,9 @@
 // MercurialBackend::loadSnapshot on a repository of 20,000 files and 2,000 changesets, against the same
-// hg commands run back to back by a shell script, once through plain hg and once through chg. Plain hg's
-// interpreter start-up dominates its script; the runner uses chg where it sits beside hg, so the snapshot
-// should come close to the chg script, and the difference is what our runner, parsers and sort add.
-// Prints the median of each over its rounds and their ratios.
+// hg commands run back to back, once by a shell script through plain hg and once by a small Python script
+// that speaks the command-server protocol to a warm "hg serve --cmdserver pipe". Plain hg's interpreter
+// start-up dominates its script; the snapshot runs on the application's own warm server, so it should come
+// close to the pipe script, and the difference is what our client, parsers and sort add. Prints the median
+// of each over its rounds and their ratios.
 
 #include "backends/mercurial/MercurialBackend.h"
 
@@ -15,11 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,35 @@ QByteArray shellScript(const QString& program, const QByteArray& prelude) {
            "paths >/dev/null\n";
 }
 
+// Starts a server in the folder given as its argument, then runs the snapshot's commands on it each time a
+// line arrives on standard input, and answers "done" (or "failed") once they all have.
+const QByteArray pipeScript = R"(import os, struct, subprocess, sys
+hg, folder = sys.argv[1], sys.argv[2]
+server = subprocess.Popen([hg, '--noninteractive', 'serve', '--cmdserver', 'pipe'], cwd=folder,
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+def frame():
+    header = server.stdout.read(5)
+    size = struct.unpack('>I', header[1:])[0]
+    if header[:1] in (b'I', b'L'):
+        return header[:1], b''
+    return header[:1], server.stdout.read(size)
+def run(arguments):
+    data = b'\0'.join(a.encode() for a in ['--noninteractive', '--color', 'never'] + arguments)
+    server.stdin.write(b'runcommand\n' + struct.pack('>I', len(data)) + data)
+    server.stdin.flush()
+    while True:
+        channel, data = frame()
+        if channel == b'r':
+            return struct.unpack('>i', data)[0]
+frame()
+commands = [['status', '-0'], ['resolve', '--list'], ['log', '-l', '250', '-Tjson'], ['bookmarks', '-Tjson'],
+            ['log', '-r', 'bookmark()', '-T', '{node}\t{date|hgdate}\n'], ['branch'], ['paths']]
+for line in sys.stdin:
+    statuses = [run(c) for c in commands]
+    sys.stdout.write('done\n' if all(s in (0, 1) for s in statuses) else 'failed\n')
+    sys.stdout.flush()
+)";
+
 constexpr int rounds = 6;
 
 } // namespace
@@ -77,18 +109,28 @@ int main(int argc, char** argv) {
     const std::unique_ptr<ScratchRepository> repository = buildRepository();
     const QString path = repository->path();
     const QString hg = MercurialBackend::executablePath().value_or(QStringLiteral("hg"));
-    const QString chg = QFileInfo(hg).dir().filePath(QStringLiteral("chg"));
     const QString hgScript = repository->filePath(QStringLiteral(".hg/snapshot-commands-hg.sh"));
-    const QString chgScript = repository->filePath(QStringLiteral(".hg/snapshot-commands-chg.sh"));
     repository->write(QStringLiteral(".hg/snapshot-commands-hg.sh"), shellScript(hg, {}));
-    repository->write(QStringLiteral(".hg/snapshot-commands-chg.sh"),
-                      shellScript(chg, "CHGHG=" + bench::shellQuoted(hg) + "; export CHGHG\n"));
+    repository->write(QStringLiteral(".hg/snapshot-commands-pipe.py"), pipeScript);
+    QProcess pipeCommands;
+    pipeCommands.setProcessEnvironment(MercurialBackend::childEnvironment());
+    pipeCommands.start(QStringLiteral("python3"),
+                       {repository->filePath(QStringLiteral(".hg/snapshot-commands-pipe.py")), hg, path});
+    const auto runPipeCommands = [&pipeCommands] {
+        pipeCommands.write("run\n");
+        while (!pipeCommands.canReadLine()) {
+            if (!pipeCommands.waitForReadyRead(-1))
+                throw std::runtime_error("the pipe commands ended");
+        }
+        if (pipeCommands.readLine() != "done\n")
+            throw std::runtime_error("the pipe commands failed");
+    };
+    runPipeCommands();
 
-    // The first snapshot starts chg's server; the measured ones find it running, as every refresh after
-    // the first does.
+    // The first snapshot starts the application's server; the measured ones find it running, as every
+    // refresh after the first does.
     const RepositorySnapshot check = MercurialBackend::loadSnapshot(path);
-    std::printf("snapshot through %s: %lld files, %lld changesets, %lld bookmarks\n",
-                qPrintable(MercurialBackend::invocation()->program), qlonglong(check.files.size()),
+    std::printf("snapshot: %lld files, %lld changesets, %lld bookmarks\n", qlonglong(check.files.size()),
                 qlonglong(check.history.size()), qlonglong(check.bookmarks.size()));
 
     // The two alternate round by round, so that a change in the machine's load meets both alike.
@@ -102,17 +144,22 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
-        for (const auto& [name, script] :
-             {std::pair{"hgCommandsInShell", hgScript}, std::pair{"chgCommandsInShell", chgScript}}) {
-            benchmark::RegisterBenchmark((name + suffix).c_str(),
-                                         [&, script = script](benchmark::State& state) {
-                                             for (auto _ : state)
-                                                 test::runTool(QStringLiteral("sh"), {script}, path);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(3);
-        }
+        benchmark::RegisterBenchmark(("hgCommandsInShell" + suffix).c_str(),
+                                     [&](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             test::runTool(QStringLiteral("sh"), {hgScript}, path);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("pipeCommandsScripted" + suffix).c_str(),
+                                     [&](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             runPipeCommands();
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
     }
 
     bench::RunsReporter reporter;
@@ -120,9 +167,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
-    for (const char* name : {"loadSnapshot", "hgCommandsInShell", "chgCommandsInShell"})
+    for (const char* name : {"loadSnapshot", "hgCommandsInShell", "pipeCommandsScripted"})
         reporter.printFigures(name);
-    reporter.printRatio("loadSnapshot", "hgCommandsInShell", "at most 0.30");
-    reporter.printRatio("loadSnapshot", "chgCommandsInShell", "close to 1");
+    reporter.printRatio("loadSnapshot", "hgCommandsInShell", "at most 0.10");
+    reporter.printRatio("loadSnapshot", "pipeCommandsScripted", "at most 1.10");
+    pipeCommands.closeWriteChannel();
+    pipeCommands.waitForFinished(-1);
     return 0;
 }

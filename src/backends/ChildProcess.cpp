@@ -1,12 +1,56 @@
 #include "backends/ChildProcess.h"
 
 #include "model/Failures.h"
+#include "model/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace tandril::ChildProcess {
+namespace {
+
+std::atomic<std::chrono::milliseconds::rep> readingLimit{
+    std::chrono::milliseconds(std::chrono::minutes(2)).count()};
+thread_local bool limitedThread = false;
+// A child that ignores the request to terminate is killed after this long, so that no thread waits for it
+// forever.
+constexpr int terminateGraceMilliseconds = 2000;
+
+} // namespace
+
+std::chrono::milliseconds readingTimeLimit() {
+    return std::chrono::milliseconds(readingLimit.load());
+}
+
+void setReadingTimeLimit(std::chrono::milliseconds limit) {
+    readingLimit.store(limit.count());
+}
+
+ReadingTimeLimit::ReadingTimeLimit()
+    : previous(limitedThread) {
+    limitedThread = true;
+}
+
+ReadingTimeLimit::~ReadingTimeLimit() {
+    limitedThread = previous;
+}
+
+std::optional<std::chrono::milliseconds> currentTimeLimit() {
+    if (!limitedThread)
+        return std::nullopt;
+    return readingTimeLimit();
+}
+
+void stop(QProcess& process) {
+    process.terminate();
+    if (!process.waitForFinished(terminateGraceMilliseconds)) {
+        process.kill();
+        process.waitForFinished(-1);
+    }
+}
 
 QString temporaryPath(const QString& fileName) {
     // With TMPDIR naming a folder that does not exist, tempPath() is empty; the path stays empty then, so
@@ -74,13 +118,21 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
     if (!process.waitForStarted(-1))
         throw PlatformError(process.errorString());
     // waitForFinished keeps draining the standard-output pipe; standard error goes to the file.
-    process.waitForFinished(-1);
+    const std::optional<std::chrono::milliseconds> limit = currentTimeLimit();
+    process.waitForFinished(limit ? int(limit->count()) : -1);
+    const bool finished = process.state() == QProcess::NotRunning;
+    if (!finished)
+        stop(process);
 
     CommandOutput output;
     output.stdout = process.readAllStandardOutput();
     QFile errorFile(errorPath);
     if (errorFile.open(QIODevice::ReadOnly))
         output.stderr = errorFile.readAll();
+    if (!finished)
+        throw TimeLimitFailure(command.displayName, command.directory.value_or(QDir::currentPath()),
+                               std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
+                               utf8OrEmpty(output.stderr));
     output.status = exitStatus(process);
     return output;
 }

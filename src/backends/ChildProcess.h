@@ -7,9 +7,35 @@
 #include <QSet>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace tandril::ChildProcess {
+
+// How long one command of a refresh or of a working-file diff may run before it is stopped. A FIFO where
+// git or hg reads a configuration or ignore file blocks it for good, and hg waits ten minutes for a lock;
+// a real refresh of a very large working copy takes seconds. Settable for tests.
+std::chrono::milliseconds readingTimeLimit();
+void setReadingTimeLimit(std::chrono::milliseconds limit);
+
+// While a value lives, every command that this thread starts through the runners ends after
+// readingTimeLimit() with TimeLimitFailure. Operations the user starts (pull, push, clone, commit) run
+// without one: they may wait for a remote or do much work.
+class ReadingTimeLimit {
+public:
+    ReadingTimeLimit();
+    ~ReadingTimeLimit();
+    ReadingTimeLimit(const ReadingTimeLimit&) = delete;
+    ReadingTimeLimit& operator=(const ReadingTimeLimit&) = delete;
+
+private:
+    bool previous;
+};
+// The limit that applies to a command started on this thread now, if any.
+std::optional<std::chrono::milliseconds> currentTimeLimit();
+
+// Asks the child to end and kills it when it does not within a moment; returns once it has ended.
+void stop(QProcess& process);
 
 // A path in the temporary folder for a runner's file; empty when there is no temporary folder.
 QString temporaryPath(const QString& fileName);
@@ -33,13 +59,15 @@ std::optional<QString> findExecutable(const QString& variable, const QStringList
 // What a synchronous runner does between finding the tool and judging its status: standard output through
 // a pipe, standard error into a private file named errorFileName, which is gone when this returns.
 // No value when the error file cannot be created (nothing was started then). Throws PlatformError when the
-// child cannot be started.
+// child cannot be started, and TimeLimitFailure (naming displayName) when it outlives currentTimeLimit().
 struct SynchronousCommand {
     QString executable;
     QStringList arguments;
     std::optional<QString> directory;
     std::optional<QProcessEnvironment> environment;
     QString errorFileName;
+    // How the command is named in a failure: the tool and the caller's arguments.
+    QString displayName;
 };
 std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command);
 
@@ -54,6 +82,8 @@ CommandOutput runTool(const std::optional<QString>& executable, const QStringLis
 
 #include "model/Failures.h"
 
+#include <QFileInfo>
+
 namespace tandril::ChildProcess {
 
 template <typename Failure>
@@ -63,8 +93,10 @@ CommandOutput runTool(const std::optional<QString>& executable, const QStringLis
                       const QSet<qint32>& accepted) {
     if (!executable)
         throw Failure::notInstalled();
-    const auto output =
-        runSynchronously({*executable, fixedArguments + arguments, directory, environment, errorFileName});
+    const QString displayName =
+        QFileInfo(*executable).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    const auto output = runSynchronously(
+        {*executable, fixedArguments + arguments, directory, environment, errorFileName, displayName});
     if (!output)
         throw Failure::malformedOutput(QStringLiteral("could not create a temporary error stream"));
     if (!accepted.contains(output->status))

@@ -4,7 +4,9 @@
 #include "model/Failures.h"
 #include "model/Text.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
@@ -12,9 +14,6 @@ namespace tandril::CommandRunner {
 namespace {
 
 constexpr int pollMilliseconds = 5;
-// A child that ignores the request to terminate is killed after this long, so that no pool thread waits
-// for it forever.
-constexpr int terminateGraceMilliseconds = 2000;
 
 QByteArray readWhole(const QString& path) {
     QFile file(path);
@@ -23,12 +22,14 @@ QByteArray readWhole(const QString& path) {
     return file.readAll();
 }
 
-void stop(QProcess& process) {
-    process.terminate();
-    if (!process.waitForFinished(terminateGraceMilliseconds)) {
-        process.kill();
-        process.waitForFinished(-1);
-    }
+// The program's name and every argument after the runners' fixed first one, unless the caller names it.
+QString commandLine(const Command& command) {
+    if (!command.shownAs.isEmpty())
+        return command.shownAs;
+    QStringList shown = command.arguments;
+    if (!shown.isEmpty() && shown.first().startsWith(QLatin1String("--")))
+        shown.removeFirst();
+    return QFileInfo(command.executable).fileName() + QLatin1Char(' ') + shown.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -78,10 +79,19 @@ CommandOutput runBlocking(const Command& command, const CancellationCheck& isCan
 
     // Waiting up to one poll interval returns as soon as the child ends, so a finished diff is not held
     // back by the poll.
+    const std::optional<std::chrono::milliseconds> limit = ChildProcess::currentTimeLimit();
+    QElapsedTimer running;
+    running.start();
     while (process.state() != QProcess::NotRunning) {
         if (isCancelled()) {
-            stop(process);
+            ChildProcess::stop(process);
             throw CancellationError();
+        }
+        if (limit && std::chrono::milliseconds(running.elapsed()) >= *limit) {
+            ChildProcess::stop(process);
+            throw TimeLimitFailure(commandLine(command), command.directory,
+                                   std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
+                                   utf8OrEmpty(readWhole(errorPath)));
         }
         process.waitForFinished(pollMilliseconds);
     }

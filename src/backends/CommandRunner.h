@@ -22,6 +22,8 @@ struct Command {
     QStringList arguments;
     QString directory;
     std::optional<QProcessEnvironment> environment;
+    // How a failure names the command; by default the program and the arguments after the first.
+    QString shownAs = {};
 };
 
 // Asked between polls; true once the task that waits for the child has been cancelled.
@@ -51,7 +53,8 @@ QFuture<CommandOutput> run(const Command& command);
 
 // The blocking half: standard output and error go to two private temporary files, so a large diff never
 // fills a pipe while the runner sleeps. Polls the child every 5 ms; once isCancelled says so, terminates
-// it and throws CancellationError. The files are gone when this returns or throws.
+// it and throws CancellationError. Under a ChildProcess::ReadingTimeLimit it stops a child that outlives
+// the limit and throws TimeLimitFailure. The files are gone when this returns or throws.
 CommandOutput runBlocking(const Command& command, const CancellationCheck& isCancelled);
 
 } // namespace tandril::CommandRunner

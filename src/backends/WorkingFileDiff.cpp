@@ -1,5 +1,6 @@
 #include "backends/WorkingFileDiff.h"
 
+#include "backends/ChildProcess.h"
 #include "model/Failures.h"
 #include "model/RegularFile.h"
 #include "model/Text.h"
@@ -54,8 +55,10 @@ QFuture<QString> runWorkingFileDiff(const WorkingFile& file, const QString& repo
                                                const CommandRunner::CancellationCheck& isCancelled) {
         if (isCancelled())
             throw CancellationError();
-        if (file.state != FileState::untracked)
+        if (file.state != FileState::untracked) {
+            const ChildProcess::ReadingTimeLimit limit;
             return toolDiff(isCancelled);
+        }
         QString diff = newFileDiff(file.path, repositoryPath);
         if (isCancelled())
             throw CancellationError();

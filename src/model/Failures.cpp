@@ -52,6 +52,15 @@ QString ToolFailure::description() const {
     return {};
 }
 
+QString TimeLimitFailure::description() const {
+    const QString trimmed = output.trimmed();
+    return QStringLiteral("Reading ") + directory + QStringLiteral(" did not finish: ") +
+           maskURLPasswords(command) + QStringLiteral(" was stopped after ") + QString::number(seconds) +
+           QStringLiteral(
+               " seconds. A file it reads may be a FIFO or a device, or it may be waiting for a lock.") +
+           (trimmed.isEmpty() ? QString() : QStringLiteral("\n\n") + trimmed);
+}
+
 RepositoryFailure RepositoryFailure::invalidRepository(QString path) {
     return RepositoryFailure(std::move(path));
 }

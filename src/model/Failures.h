@@ -93,6 +93,29 @@ private:
 using GitFailure = ToolFailureOf<ToolFailure::Tool::git>;
 using MercurialFailure = ToolFailureOf<ToolFailure::Tool::mercurial>;
 
+// A command that reads a repository and did not end within its time limit; it was stopped. The text names
+// the command and the folder it read, with what the tool had written to standard error by then and any
+// note the tool's runner adds (a lock file it waited for, say).
+class TimeLimitFailure : public Failure {
+public:
+    TimeLimitFailure(QString command, QString directory, qint64 seconds, QString output)
+        : command(std::move(command))
+        , directory(std::move(directory))
+        , seconds(seconds)
+        , output(std::move(output)) {}
+    const QString& commandLine() const { return command; }
+    const QString& folder() const { return directory; }
+    const QString& toolOutput() const { return output; }
+    TimeLimitFailure withOutput(QString text) const { return {command, directory, seconds, std::move(text)}; }
+    QString description() const override;
+
+private:
+    QString command;
+    QString directory;
+    qint64 seconds;
+    QString output;
+};
+
 class RepositoryFailure : public Failure {
 public:
     static RepositoryFailure invalidRepository(QString path);

@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 
+#include "backends/ChildProcess.h"
 #include "backends/RepositoryBackend.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ void AppModel::refresh() {
 
 RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
                                          SnapshotReuse& reuse) {
+    // A refresh that cannot finish (a FIFO where the tool reads an ignore file) ends with an alert.
+    const ChildProcess::ReadingTimeLimit limit;
     return RepositoryBackend::of(kind).loadSnapshot(repositoryPath, reuse);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +47,7 @@ private Q_SLOTS:
     void cleanup();
     void gitChildEnvironmentAndArguments();
     void mercurialChildRunsInPlainMode();
-    void mercurialRunsChgBesideHg_data();
-    void mercurialRunsChgBesideHg();
+    void mercurialServesWithTheNamedHg();
     void missingVariableFallsBackToFixedLocations();
     void noExecutableAnywhere();
     void acceptedAndRejectedStatuses_data();
@@ -110,37 +110,30 @@ void SynchronousRunnersTest::mercurialChildRunsInPlainMode() {
     qunsetenv("HGPLAINEXCEPT");
     qputenv("HGPLAIN", "1");
     const QString text = QString::fromUtf8(output.stdout);
-    QVERIFY2(text.contains(QStringLiteral("args=--noninteractive --color never log\n")), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("args=--noninteractive --color never --config ui.timeout=120 log\n")),
+        qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("prompt=7 lc=C editor= autoedit= literal=")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("plain=1 except=unset")), qPrintable(text));
 }
 
-void SynchronousRunnersTest::mercurialRunsChgBesideHg_data() {
-    QTest::addColumn<QByteArray>("besideHg");
-    QTest::addColumn<bool>("runsChg");
-    QTest::newRow("chg beside hg") << QByteArray("chg") << true;
-    QTest::newRow("no chg") << QByteArray() << false;
-    QTest::newRow("chg not executable") << QByteArray("chg, not executable") << false;
-}
-
-void SynchronousRunnersTest::mercurialRunsChgBesideHg() {
-    QFETCH(QByteArray, besideHg);
-    QFETCH(bool, runsChg);
-    const QTemporaryDir folder;
-    const QByteArray report = "printf '%s %s CHGHG=%s\\n' \"$(basename \"$0\")\" \"$*\" \"$CHGHG\"";
-    const QString hg = writeScript(folder, QStringLiteral("hg"), report);
-    if (!besideHg.isEmpty()) {
-        const QString chg = writeScript(folder, QStringLiteral("chg"), report);
-        if (besideHg.contains("not executable"))
-            QFile::setPermissions(chg, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    qputenv("HG", hg.toUtf8());
-
-    const QByteArray expected = runsChg ? "chg --noninteractive --color never log CHGHG=" + hg.toUtf8() + '\n'
-                                        : QByteArray("hg --noninteractive --color never log CHGHG=\n");
-    QCOMPARE(MercurialBackend::run({QStringLiteral("log")}).stdout, expected);
-    // HG still names the hg that would be used; chg is only how it runs.
-    QCOMPARE(MercurialBackend::executablePath(), std::optional<QString>(hg));
+// HG names the hg that serves: reads start one server of it and run on it, a write runs it as a child.
+void SynchronousRunnersTest::mercurialServesWithTheNamedHg() {
+    const test::ScratchRepository repository(RepositoryKind::mercurial);
+    const QString log = scripts.filePath(QStringLiteral("serving-hg.log"));
+    const QByteArray hg = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("hg")));
+    qputenv("HG", writeScript(scripts, QStringLiteral("serving-hg"),
+                              "printf '%s\\n' \"$*\" >> '" + log.toUtf8() + "'\nexec '" + hg + "' \"$@\"")
+                      .toUtf8());
+    QCOMPARE(MercurialBackend::read({QStringLiteral("branch")}, repository.path()).stdout, "default\n");
+    QCOMPARE(MercurialBackend::read({QStringLiteral("branch")}, repository.path()).stdout, "default\n");
+    MercurialBackend::run({QStringLiteral("bookmark"), QStringLiteral("--"), QStringLiteral("mark")},
+                          repository.path());
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(),
+             QByteArray("--noninteractive serve --cmdserver pipe\n"
+                        "--noninteractive --color never --config ui.timeout=120 bookmark -- mark\n"));
 }
 
 void SynchronousRunnersTest::missingVariableFallsBackToFixedLocations() {

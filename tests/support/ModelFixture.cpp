@@ -62,7 +62,16 @@ QByteArray gatedBody(const QString& realToolName) {
 // mkdir either creates the folder or fails, so exactly one status listing is held.
 QByteArray heldListingBody(const QString& realToolName, const QString& command) {
     const QByteArray real = realTool(realToolName);
-    return "case \" $* \" in *\" " + command.toUtf8() +
+    // A Mercurial command server never sees the command on its command line: it holds the listing in a
+    // hook that runs once the listing has been written, before the command's end is sent.
+    const QByteArray served =
+        "case \" $* \" in *\" serve --cmdserver pipe \"*)\n"
+        "  exec " +
+        real + " --config \"hooks.post-" + command.toUtf8() +
+        "=if [ -e '$DIR/armed' ] && mkdir '$DIR/held' 2>/dev/null; then : > '$DIR/read'; "
+        "while [ ! -e '$DIR/release' ]; do sleep 0.01; done; fi\" \"$@\";;\n"
+        "esac\n";
+    return served + "case \" $* \" in *\" " + command.toUtf8() +
            " \"*)\n"
            "  if [ -e \"$DIR/armed\" ] && mkdir \"$DIR/held\" 2>/dev/null; then\n"
            "    " +

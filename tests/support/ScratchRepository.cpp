@@ -1,5 +1,7 @@
 #include "support/ScratchRepository.h"
 
+#include "backends/mercurial/MercurialCommandServers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,14 +25,6 @@ void writeText(const QString& path, const QByteArray& text) {
     file.write(text);
 }
 
-// chg servers outlive their clients by design. The sealed ones listen inside the sealed home, which goes
-// with the test process (a server whose socket is gone leaves within a second), and leave after a few
-// idle seconds when it stays, as after a crash: a test run leaves none behind, and none serves another.
-const QByteArray chgServerConfig = "[chgserver]\nidletimeout = 10\n";
-void sealChgServers(const QString& home) {
-    qputenv("CHGSOCKNAME", (home + QStringLiteral("/chg-server")).toUtf8());
-}
-
 } // namespace
 
 void sealEnvironment() {
@@ -43,9 +37,7 @@ void sealEnvironment() {
               "[user]\n\tname = Test User\n\temail = test@example.com\n"
               "[init]\n\tdefaultBranch = main\n[advice]\n\tdetachedHead = false\n"
               "[protocol \"file\"]\n\tallow = always\n[commit]\n\tgpgsign = false\n");
-    writeText(home + QStringLiteral("/.hgrc"),
-              "[ui]\nusername = Test User <test@example.com>\n" + chgServerConfig);
-    sealChgServers(home);
+    writeText(home + QStringLiteral("/.hgrc"), "[ui]\nusername = Test User <test@example.com>\n");
     // Whatever Git or Mercurial state the caller runs in stays outside: git sets GIT_INDEX_FILE for its
     // hooks, and with it the test repositories' files would be staged into the caller's index.
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
@@ -65,17 +57,18 @@ void sealEnvironment() {
     qputenv("TZ", "UTC");
     qputenv("LC_ALL", "C");
     restoreToolVariables();
+    // The second run of the Mercurial tests runs every command through plain hg.
+    MercurialBackend::CommandServers::setEnabled(!runsPlainHg());
     QStandardPaths::setTestModeEnabled(true);
 }
 
 void restoreToolVariables() {
     qunsetenv("GIT");
-    // A second run of the Mercurial tests names plain hg here, where no chg sits beside it.
-    const QByteArray hg = qgetenv("TANDRIL_TEST_HG");
-    if (hg.isEmpty())
-        qunsetenv("HG");
-    else
-        qputenv("HG", hg);
+    qunsetenv("HG");
+}
+
+bool runsPlainHg() {
+    return qEnvironmentVariableIsSet("TANDRIL_TEST_PLAIN_HG");
 }
 
 QString sealedHome() {

@@ -14,9 +14,11 @@ namespace tandril::test {
 // own, HGRCPATH of its own, no other GIT_* or HG* variable, a fixed identity, TZ=UTC and LC_ALL=C.
 // Children started by the code under test inherit it.
 void sealEnvironment();
-// GIT unset and HG as the seal sets it: unset, or plain hg when TANDRIL_TEST_HG names it (the Mercurial
-// tests run once through chg and once with that). For tests that point either at a script of their own.
+// GIT and HG unset, as the seal leaves them, for tests that point either at a script of their own.
 void restoreToolVariables();
+// The Mercurial tests run twice: once with the command servers, once (TANDRIL_TEST_PLAIN_HG set) with every
+// hg command a plain child process.
+bool runsPlainHg();
 // The sealed HOME folder.
 QString sealedHome();
 

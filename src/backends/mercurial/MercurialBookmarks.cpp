@@ -10,7 +10,7 @@ QList<Bookmark> loadBookmarks(const QString& path) {
     // hg bookmarks -Tjson
     //   [
     //    {"active": true, "bookmark": "feature", "node": "1f0e…", "rev": 12}
-    const CommandOutput output = run({QStringLiteral("bookmarks"), QStringLiteral("-Tjson")}, path, {0, 1});
+    const CommandOutput output = read({QStringLiteral("bookmarks"), QStringLiteral("-Tjson")}, path, {0, 1});
     if (output.stdout.isEmpty())
         return {};
     const QList<QJsonObject> objects =
@@ -45,10 +45,13 @@ QMap<QString, QDateTime> bookmarkDates(const QString& path) {
     //   1f0e3dad99908345f7439f8ffabdffc4b8b0f1c4	1700000000 -3600
     try {
         const CommandOutput output =
-            run({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("bookmark()"),
-                 QStringLiteral("-T"), QStringLiteral("{node}\t{date|hgdate}\n")},
-                path, {0, 1});
+            read({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("bookmark()"),
+                  QStringLiteral("-T"), QStringLiteral("{node}\t{date|hgdate}\n")},
+                 path, {0, 1});
         return parseBookmarkDates(output.stdout);
+    } catch (const TimeLimitFailure&) {
+        // Not a lookup that failed: the refresh itself cannot finish.
+        throw;
     } catch (const Failure&) {
         return {};
     }

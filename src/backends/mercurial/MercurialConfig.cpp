@@ -127,7 +127,7 @@ QString settingConfigValue(const QString& text, const QString& section, const QS
 void setDefaultPath(const QString& address, const QString& repositoryPath) {
     const QString saved = RepositoryTools::remoteAddressToSave<MercurialFailure>(address, [&] {
         return RepositoryTools::addressFromOutput(
-            run({QStringLiteral("showconfig"), QStringLiteral("paths.default")}, repositoryPath, {0, 1})
+            read({QStringLiteral("showconfig"), QStringLiteral("paths.default")}, repositoryPath, {0, 1})
                 .stdout);
     });
     const QString file = QDir(repositoryPath).filePath(QStringLiteral(".hg/hgrc"));

@@ -23,13 +23,9 @@ QStringList pathOperands(const QStringList& paths) {
 
 QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath) {
     return runWorkingFileDiff(file, repositoryPath, [file, repositoryPath](const auto& isCancelled) {
-        const std::optional<Invocation> tool = invocation();
-        if (!tool)
-            throw MercurialFailure::notInstalled();
         const QStringList arguments{QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--"),
                                     pathOperand(file.path)};
-        const CommandOutput output = CommandRunner::runBlocking(
-            {tool->program, fixedArguments() + arguments, repositoryPath, tool->environment}, isCancelled);
+        const CommandOutput output = readCancellable(arguments, repositoryPath, isCancelled);
         if (output.status != 0)
             throw MercurialFailure::command(arguments, output.status, composeCommandOutput(output));
         return utf8OrEmpty(output.stdout);
@@ -38,8 +34,8 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
 
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath) {
     return parseStatus(
-        run({QStringLiteral("status"), QStringLiteral("--change"), changeset.node, QStringLiteral("-0")},
-            repositoryPath)
+        read({QStringLiteral("status"), QStringLiteral("--change"), changeset.node, QStringLiteral("-0")},
+             repositoryPath)
             .stdout);
 }
 
@@ -47,26 +43,26 @@ QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, con
     const QString revision = file.state == FileState::removed
                                  ? QStringLiteral("p1(") + changeset.node + QLatin1Char(')')
                                  : changeset.node;
-    return run({QStringLiteral("cat"), QStringLiteral("-r"), revision, QStringLiteral("--"),
-                pathOperand(file.path)},
-               repositoryPath)
+    return read({QStringLiteral("cat"), QStringLiteral("-r"), revision, QStringLiteral("--"),
+                 pathOperand(file.path)},
+                repositoryPath)
         .stdout;
 }
 
 QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                           const QString& repositoryPath) {
-    return utf8OrEmpty(run({QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("-c"),
-                            changeset.node, QStringLiteral("--"), pathOperand(file.path)},
-                           repositoryPath)
+    return utf8OrEmpty(read({QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("-c"),
+                             changeset.node, QStringLiteral("--"), pathOperand(file.path)},
+                            repositoryPath)
                            .stdout);
 }
 
 QString compareDiff(const QString& revision, const QString& repositoryPath) {
     // Joined to its option, a name such as "-Rname" is never read as hg's own "-R".
     return utf8OrEmpty(
-        run({QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--rev=") + revision,
-             QStringLiteral("--rev"), QStringLiteral(".")},
-            repositoryPath)
+        read({QStringLiteral("diff"), QStringLiteral("--git"), QStringLiteral("--rev=") + revision,
+              QStringLiteral("--rev"), QStringLiteral(".")},
+             repositoryPath)
             .stdout);
 }
 

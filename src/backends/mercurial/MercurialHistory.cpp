@@ -19,8 +19,8 @@ QList<Changeset> loadHistory(const QString& path, int limit) {
     //   [
     //    {"bookmarks": [], "branch": "default", "date": [1700000000, 0], "desc": "Fix", "node": "1f0e…", …}
     const CommandOutput output =
-        run({QStringLiteral("log"), QStringLiteral("-l"), QString::number(limit), QStringLiteral("-Tjson")},
-            path);
+        read({QStringLiteral("log"), QStringLiteral("-l"), QString::number(limit), QStringLiteral("-Tjson")},
+             path);
     if (output.stdout.isEmpty())
         return {};
     QList<Changeset> history;

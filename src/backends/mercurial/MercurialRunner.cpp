@@ -1,13 +1,110 @@
 #include "backends/mercurial/MercurialRunner.h"
 
 #include "backends/ChildProcess.h"
+#include "backends/mercurial/MercurialCommandServers.h"
+#include "model/RegularFile.h"
 #include "model/Text.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
+#include <array>
+#include <cmath>
+
+#include <unistd.h>
+
 namespace tandril::MercurialBackend {
+namespace {
+
+QString shownAs(const QStringList& arguments) {
+    return QStringLiteral("hg ") + arguments.join(QLatin1Char(' '));
+}
+
+// hg keeps a lock as a symbolic link to "host:process" (a small file where links are missing).
+QString lockHolder(const QFileInfo& lock) {
+    std::array<char, 256> target{};
+    const ssize_t length =
+        ::readlink(QFile::encodeName(lock.filePath()).constData(), target.data(), target.size());
+    if (length > 0)
+        return utf8OrEmpty(QByteArrayView(target.data(), length));
+    if (const std::unique_ptr<QFile> file = openRegularFile(lock.filePath(), SymbolicLinks::refuse))
+        return utf8OrEmpty(file->read(256)).trimmed();
+    return {};
+}
+
+// hg says which lock it waits for by the repository's name; the user needs the file.
+QString withLockNote(const QString& output, const std::optional<QString>& directory) {
+    if (!directory || !output.contains(QLatin1String("waiting for lock")))
+        return output;
+    QString notes;
+    for (const QString& relative : {QStringLiteral("/.hg/wlock"), QStringLiteral("/.hg/store/lock")}) {
+        const QFileInfo lock(*directory + relative);
+        if (!lock.exists() && !lock.isSymLink())
+            continue;
+        const QString holder = lockHolder(lock);
+        notes += QStringLiteral("\n\nThe lock file ") + lock.filePath() +
+                 (holder.isEmpty() ? QString() : QStringLiteral(" is held by ") + holder) +
+                 QStringLiteral(". If no Mercurial command is running there any more, remove the file.");
+    }
+    return output + notes;
+}
+
+// Both ways of running a command fail alike, with the lock named where one held it up.
+template <typename Work>
+CommandOutput notingLocks(const std::optional<QString>& directory, Work work) {
+    try {
+        return work();
+    } catch (const MercurialFailure& failure) {
+        if (failure.failureCase() != ToolFailure::Case::command)
+            throw;
+        throw MercurialFailure::command(failure.args(), failure.code(),
+                                        withLockNote(failure.output(), directory));
+    } catch (const TimeLimitFailure& failure) {
+        throw failure.withOutput(withLockNote(failure.toolOutput(), directory));
+    }
+}
+
+CommandOutput judged(const CommandOutput& output, const QStringList& arguments,
+                     const QSet<qint32>& accepted) {
+    if (!accepted.contains(output.status))
+        throw MercurialFailure::command(arguments, output.status, composeCommandOutput(output));
+    return output;
+}
+
+QString errorFileName() {
+    return QStringLiteral("ostvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
+}
+
+CommandOutput runPlain(const QStringList& prefix, const QStringList& arguments,
+                       const std::optional<QString>& directory, const QSet<qint32>& accepted) {
+    return ChildProcess::runTool<MercurialFailure>(executablePath(), fixedArguments() + prefix, arguments,
+                                                   directory, childEnvironment(), errorFileName(), accepted);
+}
+
+// The command's name, after any "--config" pairs before it.
+QString commandName(const QStringList& arguments) {
+    qsizetype index = 0;
+    while (index + 1 < arguments.size() && arguments[index] == QLatin1String("--config"))
+        index += 2;
+    return index < arguments.size() ? arguments[index] : QString();
+}
+
+bool talksToRemote(const QStringList& arguments) {
+    static const QSet<QString> remote{QStringLiteral("pull"), QStringLiteral("push"), QStringLiteral("clone"),
+                                      QStringLiteral("incoming"), QStringLiteral("outgoing")};
+    return remote.contains(commandName(arguments));
+}
+
+std::optional<CommandOutput> served(const QStringList& arguments, const QString& directory,
+                                    const CommandRunner::CancellationCheck& isCancelled) {
+    const std::optional<QString> hg = executablePath();
+    if (!hg)
+        throw MercurialFailure::notInstalled();
+    return CommandServers::run(
+        {*hg, childEnvironment(), directory, fixedArguments() + arguments, shownAs(arguments)}, isCancelled);
+}
+
+} // namespace
 
 QStringList& fixedLocations() {
     static QStringList locations{QStringLiteral("/opt/homebrew/bin/hg"), QStringLiteral("/usr/local/bin/hg"),
@@ -17,20 +114,6 @@ QStringList& fixedLocations() {
 
 std::optional<QString> executablePath() {
     return ChildProcess::findExecutable(QStringLiteral("HG"), fixedLocations());
-}
-
-std::optional<Invocation> invocation() {
-    const std::optional<QString> hg = executablePath();
-    if (!hg)
-        return std::nullopt;
-    Invocation chosen{*hg, childEnvironment()};
-    const QString chg = QFileInfo(*hg).dir().filePath(QStringLiteral("chg"));
-    const QFileInfo chgInfo(chg);
-    if (chg != *hg && chgInfo.isFile() && chgInfo.isExecutable()) {
-        chosen.program = chg;
-        chosen.environment.insert(QStringLiteral("CHGHG"), *hg);
-    }
-    return chosen;
 }
 
 QStringList fixedArguments() {
@@ -49,13 +132,32 @@ QProcessEnvironment childEnvironment() {
 
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
                   const QSet<qint32>& accepted) {
-    const QString errorFile =
-        QStringLiteral("ostvane-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    const std::optional<Invocation> tool = invocation();
-    if (!tool)
-        throw MercurialFailure::notInstalled();
-    return ChildProcess::runTool<MercurialFailure>(tool->program, fixedArguments(), arguments, directory,
-                                                   tool->environment, errorFile, accepted);
+    QStringList prefix;
+    if (!talksToRemote(arguments)) {
+        const double seconds = double(ChildProcess::readingTimeLimit().count()) / 1000;
+        prefix << QStringLiteral("--config")
+               << QStringLiteral("ui.timeout=") + QString::number(std::max(1, int(std::ceil(seconds))));
+    }
+    return notingLocks(directory, [&] { return runPlain(prefix, arguments, directory, accepted); });
+}
+
+CommandOutput read(const QStringList& arguments, const QString& directory, const QSet<qint32>& accepted) {
+    return notingLocks(directory, [&] {
+        if (const std::optional<CommandOutput> output = served(arguments, directory, [] { return false; }))
+            return judged(*output, arguments, accepted);
+        return runPlain({}, arguments, directory, accepted);
+    });
+}
+
+CommandOutput readCancellable(const QStringList& arguments, const QString& directory,
+                              const CommandRunner::CancellationCheck& isCancelled) {
+    return notingLocks(directory, [&] {
+        if (const std::optional<CommandOutput> output = served(arguments, directory, isCancelled))
+            return *output;
+        return CommandRunner::runBlocking({*executablePath(), fixedArguments() + arguments, directory,
+                                           childEnvironment(), shownAs(arguments)},
+                                          isCancelled);
+    });
 }
 
 } // namespace tandril::MercurialBackend

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/CommandRunner.h"
 #include "model/Failures.h"
 #include "model/Repository.h"
 
@@ -15,28 +16,28 @@ namespace tandril::MercurialBackend {
 QStringList& fixedLocations();
 std::optional<QString> executablePath();
 
-// The program that runs an hg command, and its whole environment.
-struct Invocation {
-    QString program;
-    QProcessEnvironment environment;
-};
-// hg's interpreter start-up costs 0.25-0.4 s before every command, and a refresh runs eight of them. chg,
-// Mercurial's own command-server client, takes the same arguments and prints the same output, and answers
-// in a few hundredths once its server runs; so it runs in place of hg when it sits beside the hg that
-// would be used (executablePath), told through CHGHG to start exactly that hg as its server. Either runs
-// in the child environment. None when no hg is found.
-std::optional<Invocation> invocation();
-
 // What every hg child gets before the caller's arguments. Colour is off: a user's ui.color=always
 // would otherwise put terminal escapes into every listing and diff the backend reads.
 QStringList fixedArguments();
 
-// The application's environment in plain mode, for every hg child.
+// The application's environment in plain mode, for every hg child and command server.
 QProcessEnvironment childEnvironment();
 
-// Runs hg (or chg, see invocation) with the fixed arguments first in the child environment; a status
-// outside accepted throws MercurialFailure::command.
+// Runs hg as a child process of its own with the fixed arguments first in the child environment; a status
+// outside accepted throws MercurialFailure::command. For the commands that write or talk to a remote. A
+// local command waits at most the reading time limit for a repository lock (hg's own wait is ten
+// minutes); pull, push and clone wait as long as hg does. A failure that comes of a lock names the lock file.
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory = std::nullopt,
                   const QSet<qint32>& accepted = {0});
+
+// The same for a command that only reads the repository in directory: it runs on the repository's command
+// server (see CommandServers), or through plain hg where no server can take it.
+CommandOutput read(const QStringList& arguments, const QString& directory,
+                   const QSet<qint32>& accepted = {0});
+
+// A read that stops when isCancelled says so (CancellationError); plain hg then runs through
+// CommandRunner::runBlocking. Returns every status; the caller judges it.
+CommandOutput readCancellable(const QStringList& arguments, const QString& directory,
+                              const CommandRunner::CancellationCheck& isCancelled);
 
 } // namespace tandril::MercurialBackend

@@ -19,12 +19,12 @@ constexpr int historyLimit = 250;
 RepositorySnapshot loadSnapshot(const QString& path) {
     RepositorySnapshot snapshot;
     const QList<WorkingFile> files =
-        parseStatus(run({QStringLiteral("status"), QStringLiteral("-0")}, path).stdout);
-    const CommandOutput resolve = run({QStringLiteral("resolve"), QStringLiteral("--list")}, path, {0, 1});
+        parseStatus(read({QStringLiteral("status"), QStringLiteral("-0")}, path).stdout);
+    const CommandOutput resolve = read({QStringLiteral("resolve"), QStringLiteral("--list")}, path, {0, 1});
     snapshot.files = markUnresolved(files, parseUnresolved(resolve.stdout));
     snapshot.history = loadHistory(path, historyLimit);
     snapshot.bookmarks = loadBookmarks(path);
-    snapshot.branch = utf8OrEmpty(run({QStringLiteral("branch")}, path).stdout).trimmed();
+    snapshot.branch = utf8OrEmpty(read({QStringLiteral("branch")}, path).stdout).trimmed();
     snapshot.activeBookmark = firstActiveBookmark(snapshot.bookmarks);
     snapshot.paths = loadPaths(path);
     snapshot.defaultBranch = QStringLiteral("default");
@@ -41,7 +41,7 @@ QString repositoryRoot(const QString& path) {
 }
 
 QMap<QString, QString> loadPaths(const QString& path) {
-    return parsePaths(run({QStringLiteral("paths")}, path, {0, 1}).stdout);
+    return parsePaths(read({QStringLiteral("paths")}, path, {0, 1}).stdout);
 }
 
 // hg paths: a name, " = " and the address.

@@ -152,8 +152,8 @@ private Q_SLOTS:
         QVERIFY(snapshot.currentBranchIsPublished);
     }
 
-    // chg keeps one server running between commands: a change to the repository's own hgrc must still be
-    // read by the next command, also one that makes chg start another server (an extension section).
+    // A command server reads the configuration once: a change to the repository's own hgrc must still be
+    // read by the next command, also one that adds an extension.
     void readsChangedRepositoryConfiguration() {
         ScratchRepository repository(RepositoryKind::mercurial);
         const QList<QByteArray> configurations{"[paths]\ndefault = /srv/one\n",

@@ -1,0 +1,622 @@
+#include "backends/mercurial/MercurialCommandServers.h"
+
+#include "backends/ChildProcess.h"
+#include "backends/mercurial/MercurialConfigStamp.h"
+#include "model/Failures.h"
+#include "model/Text.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tandril::MercurialBackend::CommandServers {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Long enough for a debugger's breakpoint or a job suspended by mistake to be told from a server that
+// is merely busy; a server at work on a long status is running, never stopped.
+constexpr auto stoppedLimit = std::chrono::seconds(3);
+constexpr auto stateCheckInterval = milliseconds(200);
+// The slice between two looks at cancellation, as the cancellable runner polls its child.
+constexpr int cancellablePollMilliseconds = 5;
+constexpr int pollMilliseconds = 100;
+// A cancelled command that ends within this moment leaves its server usable.
+constexpr auto cancelledCommandGrace = milliseconds(200);
+constexpr auto endGrace = milliseconds(1000);
+
+// The state letter of /proc/<pid>/stat; 'T' and 't' are stopped.
+char processState(pid_t pid) {
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = file.read(512);
+    // The name in parentheses may hold anything, a ")" too; the state follows the last one.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || close + 2 >= text.size())
+        return 0;
+    return text[close + 2];
+}
+
+bool isStopped(pid_t pid) {
+    const char state = processState(pid);
+    return state == 'T' || state == 't';
+}
+
+void closeDescriptor(int& descriptor) {
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+}
+
+struct Server {
+    QString program;
+    QProcessEnvironment environment;
+    QString directory;
+    QByteArray stamp;
+    // Held while the server serves a command (or starts); whoever holds it owns pid and the descriptors.
+    std::mutex busy;
+    // Atomic for stopAll, which kills a busy server without holding it.
+    std::atomic<pid_t> pid = -1;
+    int input = -1;
+    int output = -1;
+    bool failedToStart = false;
+    Clock::time_point lastUsed = Clock::now();
+
+    ~Server() { endAll({this}); }
+
+    // Closing standard input is the server's own signal to leave; one that does not within a moment is
+    // killed. Every process is waited for, so none is left as a zombie.
+    static void endAll(const std::vector<Server*>& servers) {
+        for (Server* server : servers) {
+            closeDescriptor(server->input);
+            if (server->pid > 0)
+                ::kill(server->pid, SIGCONT);
+        }
+        const Clock::time_point deadline = Clock::now() + endGrace;
+        for (Server* server : servers) {
+            while (server->pid > 0 && Clock::now() < deadline) {
+                if (::waitpid(server->pid, nullptr, WNOHANG) != 0)
+                    server->pid = -1;
+                else
+                    std::this_thread::sleep_for(milliseconds(5));
+            }
+            server->kill();
+        }
+    }
+
+    void kill() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+        closeDescriptor(input);
+        closeDescriptor(output);
+    }
+
+    bool hasEnded() {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid)
+            pid = -1;
+        return pid <= 0;
+    }
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::map<QString, std::shared_ptr<Server>> servers;
+    std::condition_variable idleCheck;
+    bool janitorRuns = false;
+    bool stopped = false;
+    std::atomic<bool> enabled{true};
+    milliseconds idleLimit = std::chrono::minutes(5);
+};
+
+// Never destroyed: worker threads may still hold a server while the application's statics go.
+Pool& pool() {
+    static Pool* instance = new Pool;
+    return *instance;
+}
+
+// Ends servers idle for longer than the limit. Runs for the rest of the process once a server started.
+void janitor() {
+    Pool& servers = pool();
+    std::unique_lock lock(servers.mutex);
+    for (;;) {
+        const milliseconds interval =
+            std::clamp(servers.idleLimit / 2, milliseconds(20), milliseconds(std::chrono::seconds(30)));
+        servers.idleCheck.wait_for(lock, interval);
+        std::vector<std::shared_ptr<Server>> idle;
+        for (auto entry = servers.servers.begin(); entry != servers.servers.end();) {
+            Server& server = *entry->second;
+            if (server.busy.try_lock()) {
+                const bool expired = Clock::now() - server.lastUsed >= servers.idleLimit;
+                server.busy.unlock();
+                if (expired) {
+                    idle.push_back(entry->second);
+                    entry = servers.servers.erase(entry);
+                    continue;
+                }
+            }
+            ++entry;
+        }
+        lock.unlock();
+        idle.clear();
+        lock.lock();
+    }
+}
+
+// What a wait for the server's next bytes came to.
+enum class Waited { ready, closed, cancelled, timedOut, unresponsive };
+
+class Waiting {
+public:
+    Waiting(pid_t pid, const CommandRunner::CancellationCheck* isCancelled,
+            std::optional<Clock::time_point> deadline)
+        : pid(pid)
+        , isCancelled(isCancelled)
+        , deadline(deadline) {}
+
+    Waited readable(int descriptor) {
+        pollfd watched{descriptor, POLLIN, 0};
+        for (;;) {
+            const int ready =
+                ::poll(&watched, 1, isCancelled ? cancellablePollMilliseconds : pollMilliseconds);
+            if (ready > 0)
+                return Waited::ready;
+            if (ready < 0 && errno != EINTR)
+                return Waited::closed;
+            if (isCancelled && (*isCancelled)())
+                return Waited::cancelled;
+            const Clock::time_point now = Clock::now();
+            if (deadline && now >= *deadline)
+                return Waited::timedOut;
+            if (now >= nextStateCheck) {
+                nextStateCheck = now + stateCheckInterval;
+                if (!isStopped(pid))
+                    stoppedSince.reset();
+                else if (!stoppedSince)
+                    stoppedSince = now;
+                else if (now - *stoppedSince >= stoppedLimit)
+                    return Waited::unresponsive;
+            }
+        }
+    }
+
+private:
+    pid_t pid;
+    const CommandRunner::CancellationCheck* isCancelled;
+    std::optional<Clock::time_point> deadline;
+    std::optional<Clock::time_point> stoppedSince;
+    Clock::time_point nextStateCheck = Clock::now() + stateCheckInterval;
+};
+
+Waited readExactly(Server& server, Waiting& waiting, char* buffer, size_t size) {
+    while (size > 0) {
+        const Waited waited = waiting.readable(server.output);
+        if (waited != Waited::ready)
+            return waited;
+        const ssize_t count = ::read(server.output, buffer, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return Waited::closed;
+        buffer += count;
+        size -= size_t(count);
+    }
+    return Waited::ready;
+}
+
+bool sendAll(int descriptor, const QByteArray& data) {
+    const char* next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        // MSG_NOSIGNAL: a server that has gone must not end the application with SIGPIPE.
+        const ssize_t sent = ::send(descriptor, next, size_t(left), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        next += sent;
+        left -= sent;
+    }
+    return true;
+}
+
+QByteArray bigEndian(quint32 value) {
+    QByteArray bytes(4, '\0');
+    for (int index = 3; index >= 0; --index) {
+        bytes[index] = char(value & 0xff);
+        value >>= 8;
+    }
+    return bytes;
+}
+
+quint32 fromBigEndian(const char* bytes) {
+    quint32 value = 0;
+    for (int index = 0; index < 4; ++index)
+        value = (value << 8) | quint8(bytes[index]);
+    return value;
+}
+
+// One frame from the server: a channel letter, a length, and for output channels that many bytes.
+struct Frame {
+    char channel = 0;
+    quint32 length = 0;
+    QByteArray data;
+};
+
+Waited readFrame(Server& server, Waiting& waiting, Frame& frame) {
+    std::array<char, 5> header{};
+    if (const Waited waited = readExactly(server, waiting, header.data(), header.size());
+        waited != Waited::ready)
+        return waited;
+    frame.channel = header[0];
+    frame.length = fromBigEndian(header.data() + 1);
+    frame.data.clear();
+    // Input requests carry the most they want to read, no data.
+    if (frame.channel == 'I' || frame.channel == 'L')
+        return Waited::ready;
+    frame.data.resize(qsizetype(frame.length));
+    return readExactly(server, waiting, frame.data.data(), size_t(frame.length));
+}
+
+struct Spawned {
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+};
+
+std::optional<Spawned> spawn(const QString& program, const QProcessEnvironment& environment,
+                             const QString& directory) {
+    int input[2];
+    int output[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
+        return std::nullopt;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ::close(input[0]);
+        ::close(input[1]);
+        return std::nullopt;
+    }
+    const QByteArray executable = QFile::encodeName(program);
+    const QByteArray folder = QFile::encodeName(directory);
+    std::vector<QByteArray> argumentBytes{executable, "--noninteractive", "serve", "--cmdserver", "pipe"};
+    std::vector<QByteArray> environmentBytes;
+    for (const QString& entry : environment.toStringList())
+        environmentBytes.push_back(entry.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& bytes : argumentBytes)
+        argv.push_back(bytes.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& bytes : environmentBytes)
+        envp.push_back(bytes.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    // What a command writes to standard error comes on its own channel; the server's own is not read.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int failed =
+        ::posix_spawn(&pid, executable.constData(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(input[1]);
+    ::close(output[1]);
+    if (failed != 0) {
+        ::close(input[0]);
+        ::close(output[0]);
+        return std::nullopt;
+    }
+    return Spawned{pid, input[0], output[0]};
+}
+
+void registerEnd() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine(stopAll);
+        std::thread(janitor).detach();
+    });
+}
+
+// What one attempt came to.
+enum class Attempt { served, noServer, again };
+
+class Serving {
+public:
+    Serving(const Request& request, const CommandRunner::CancellationCheck& isCancelled)
+        : request(request)
+        , isCancelled(isCancelled)
+        , stamp(configurationStamp(request.directory, request.environment))
+        , limit(ChildProcess::currentTimeLimit()) {}
+
+    // A server found ended, or stopped, makes way for a fresh one; so does one that stops while it serves.
+    // When the fresh one stops too, the command fails; when it ends otherwise, plain hg runs instead.
+    std::optional<CommandOutput> run() {
+        for (int attempts = 0; attempts < 2; ++attempts) {
+            unresponsive = false;
+            const Attempt outcome = attempt();
+            if (outcome == Attempt::served)
+                return result;
+            if (outcome == Attempt::noServer)
+                return std::nullopt;
+        }
+        if (unresponsive)
+            throw PlatformError(QStringLiteral("Mercurial stopped answering while reading ") +
+                                request.directory + QStringLiteral(": ") + request.shownAs +
+                                QStringLiteral(" was ended after its command server had stopped for a few "
+                                               "seconds, twice."));
+        return std::nullopt;
+    }
+
+private:
+    Attempt attempt() {
+        std::shared_ptr<Server> server;
+        bool fresh = false;
+        // Servers whose files changed end outside the pool's lock, when this goes.
+        std::vector<std::shared_ptr<Server>> retired;
+        {
+            Pool& servers = pool();
+            const std::lock_guard lock(servers.mutex);
+            if (servers.stopped || !servers.enabled)
+                return Attempt::noServer;
+            std::shared_ptr<Server>& slot = servers.servers[request.directory];
+            if (slot && (slot->program != request.program || slot->environment != request.environment ||
+                         slot->stamp != stamp))
+                retired.push_back(std::exchange(slot, nullptr));
+            if (slot && slot->failedToStart)
+                return Attempt::noServer;
+            if (!slot) {
+                slot = std::make_shared<Server>();
+                slot->program = request.program;
+                slot->environment = request.environment;
+                slot->directory = request.directory;
+                slot->stamp = stamp;
+                fresh = true;
+            }
+            if (!slot->busy.try_lock())
+                return Attempt::noServer;
+            server = slot;
+        }
+        retired.clear();
+        std::unique_lock busy(server->busy, std::adopt_lock);
+        if (fresh) {
+            registerEnd();
+            const Attempt started = start(*server);
+            if (started != Attempt::served)
+                return started;
+        } else if (server->hasEnded() || isStopped(server->pid)) {
+            discard(*server);
+            return Attempt::again;
+        }
+        const Attempt served = serve(*server);
+        server->lastUsed = Clock::now();
+        return served;
+    }
+
+    Attempt start(Server& server) {
+        const std::optional<Spawned> spawned = spawn(server.program, server.environment, server.directory);
+        if (spawned) {
+            server.pid = spawned->pid;
+            server.input = spawned->input;
+            server.output = spawned->output;
+            Waiting waiting(server.pid, &isCancelled, deadline());
+            Frame hello;
+            const Waited waited = readFrame(server, waiting, hello);
+            if (waited == Waited::ready && hello.channel == 'o' && hello.data.contains("runcommand"))
+                return Attempt::served;
+            if (waited != Waited::ready && waited != Waited::closed)
+                return failed(server, waited, {});
+        }
+        // It cannot start (a broken configuration, an hg without the server): plain hg runs, and says
+        // why, until the files or the hg change.
+        server.kill();
+        server.failedToStart = true;
+        return Attempt::noServer;
+    }
+
+    Attempt serve(Server& server) {
+        QByteArray command = "runcommand\n";
+        QByteArray joined;
+        for (qsizetype index = 0; index < request.arguments.size(); ++index) {
+            if (index > 0)
+                joined += '\0';
+            const QByteArray argument = request.arguments[index].toUtf8();
+            if (argument.contains('\0'))
+                return Attempt::noServer;
+            joined += argument;
+        }
+        command += bigEndian(quint32(joined.size())) + joined;
+        if (!sendAll(server.input, command))
+            return failed(server, Waited::closed, {});
+
+        CommandOutput output;
+        Waiting waiting(server.pid, &isCancelled, deadline());
+        Frame frame;
+        for (;;) {
+            const Waited waited = readFrame(server, waiting, frame);
+            if (waited == Waited::cancelled) {
+                finishCancelled(server);
+                throw CancellationError();
+            }
+            if (waited != Waited::ready)
+                return failed(server, waited, output);
+            switch (frame.channel) {
+            case 'o':
+                output.stdout += frame.data;
+                break;
+            case 'e':
+                output.stderr += frame.data;
+                break;
+            case 'r':
+                if (frame.data.size() != 4)
+                    return failed(server, Waited::closed, output);
+                output.status = qint32(fromBigEndian(frame.data.constData()));
+                result = output;
+                return Attempt::served;
+            case 'I':
+            case 'L':
+                // --noninteractive keeps hg from asking; should it ask all the same, it reads the end of
+                // input.
+                if (!sendAll(server.input, bigEndian(0)))
+                    return failed(server, Waited::closed, output);
+                break;
+            default:
+                // Upper-case channels are ones a client must understand.
+                if (frame.channel >= 'A' && frame.channel <= 'Z')
+                    return failed(server, Waited::closed, output);
+                break;
+            }
+        }
+    }
+
+    // A cancelled command that ends within a moment leaves its server for the next one; otherwise the
+    // server goes with it.
+    void finishCancelled(Server& server) {
+        Waiting waiting(server.pid, nullptr, Clock::now() + cancelledCommandGrace);
+        Frame frame;
+        while (readFrame(server, waiting, frame) == Waited::ready) {
+            if (frame.channel == 'r')
+                return;
+            if (frame.channel == 'I' || frame.channel == 'L' ||
+                (frame.channel >= 'A' && frame.channel <= 'Z'))
+                break;
+        }
+        discard(server);
+    }
+
+    // A server that did not answer in time is ended with its command, whatever comes of it.
+    Attempt failed(Server& server, Waited waited, const CommandOutput& output) {
+        discard(server);
+        if (waited == Waited::timedOut)
+            throw TimeLimitFailure(request.shownAs, request.directory,
+                                   std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
+                                   utf8OrEmpty(output.stderr));
+        if (waited == Waited::cancelled)
+            throw CancellationError();
+        unresponsive = waited == Waited::unresponsive;
+        return Attempt::again;
+    }
+
+    std::optional<Clock::time_point> deadline() const {
+        if (!limit)
+            return std::nullopt;
+        return Clock::now() + *limit;
+    }
+
+    // Takes the server out of the pool and ends it; the caller holds it.
+    static void discard(Server& server) {
+        {
+            Pool& servers = pool();
+            const std::lock_guard lock(servers.mutex);
+            const auto found = servers.servers.find(server.directory);
+            if (found != servers.servers.end() && found->second.get() == &server)
+                servers.servers.erase(found);
+        }
+        server.kill();
+    }
+
+    const Request& request;
+    const CommandRunner::CancellationCheck& isCancelled;
+    const QByteArray stamp;
+    const std::optional<milliseconds> limit;
+    CommandOutput result;
+    bool unresponsive = false;
+};
+
+} // namespace
+
+std::optional<CommandOutput> run(const Request& request,
+                                 const CommandRunner::CancellationCheck& isCancelled) {
+    if (!pool().enabled)
+        return std::nullopt;
+    return Serving(request, isCancelled).run();
+}
+
+void setEnabled(bool enabled) {
+    pool().enabled = enabled;
+}
+
+bool isEnabled() {
+    return pool().enabled;
+}
+
+void setIdleLimit(std::chrono::milliseconds limit) {
+    Pool& servers = pool();
+    {
+        const std::lock_guard lock(servers.mutex);
+        servers.idleLimit = limit;
+    }
+    servers.idleCheck.notify_all();
+}
+
+std::optional<pid_t> serverProcess(const QString& directory) {
+    Pool& servers = pool();
+    const std::lock_guard lock(servers.mutex);
+    const auto found = servers.servers.find(directory);
+    if (found == servers.servers.end() || found->second->failedToStart || !found->second->busy.try_lock())
+        return std::nullopt;
+    const pid_t pid = found->second->pid;
+    found->second->busy.unlock();
+    if (pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+void stopAll() {
+    Pool& servers = pool();
+    std::vector<std::shared_ptr<Server>> all;
+    {
+        const std::lock_guard lock(servers.mutex);
+        servers.stopped = true;
+        for (auto& [directory, server] : servers.servers)
+            all.push_back(server);
+        servers.servers.clear();
+    }
+    std::vector<Server*> idle;
+    for (const std::shared_ptr<Server>& server : all) {
+        if (server->busy.try_lock())
+            idle.push_back(server.get());
+        else if (const pid_t pid = server->pid; pid > 0)
+            // The thread that waits for it sees the end of its output and fails its command.
+            ::kill(pid, SIGKILL);
+    }
+    Server::endAll(idle);
+    for (Server* server : idle)
+        server->busy.unlock();
+}
+
+} // namespace tandril::MercurialBackend::CommandServers

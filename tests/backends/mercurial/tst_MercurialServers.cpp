@@ -1,0 +1,195 @@
+#include "backends/mercurial/MercurialBackend.h"
+#include "backends/mercurial/MercurialCommandServers.h"
+#include "support/ScratchRepository.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace tandril;
+using test::ScratchRepository;
+namespace CommandServers = MercurialBackend::CommandServers;
+
+namespace {
+
+// An extension that notes, in the repository it is loaded for, which repository's file it is.
+void addHelperExtension(const ScratchRepository& repository, const QByteArray& name) {
+    repository.write(QStringLiteral(".hg/helper.py"),
+                     "import os\n"
+                     "def reposetup(ui, repo):\n"
+                     "    with open(os.path.join(repo.root, b'.hg', b'helpers-run'), 'ab') as log:\n"
+                     "        log.write(b'" +
+                         name + "\\n')\n");
+    repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nhelper = .hg/helper.py\n");
+}
+
+QByteArrayList helpersRun(const ScratchRepository& repository) {
+    QFile file(repository.filePath(QStringLiteral(".hg/helpers-run")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArrayList names;
+    for (const QByteArray& name : file.readAll().split('\n')) {
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+void writeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions = {}) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    if (permissions)
+        file.setPermissions(permissions);
+}
+
+bool processExists(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+} // namespace
+
+class MercurialServersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::sealEnvironment(); }
+    void cleanup() {
+        test::restoreToolVariables();
+        CommandServers::setIdleLimit(std::chrono::minutes(5));
+    }
+
+    // Each repository's commands load that repository's own extension file, though both name it alike.
+    void repositoriesWithLikeNamedExtensionsKeepTheirOwn() {
+        const ScratchRepository first(RepositoryKind::mercurial);
+        const ScratchRepository second(RepositoryKind::mercurial);
+        addHelperExtension(first, "first");
+        addHelperExtension(second, "second");
+        second.write(QStringLiteral("a.txt"), "one\n");
+        second.commitAll(QStringLiteral("First"));
+        second.write(QStringLiteral("a.txt"), "two\n");
+        QFile::remove(second.filePath(QStringLiteral(".hg/helpers-run")));
+
+        MercurialBackend::loadSnapshot(first.path());
+        const RepositorySnapshot snapshot = MercurialBackend::loadSnapshot(second.path());
+        QCOMPARE(snapshot.files, (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::modified}}));
+        QVERIFY(MercurialBackend::workingFileDiff(snapshot.files.first(), second.path())
+                    .result()
+                    .contains("+two"));
+        MercurialBackend::commit({QStringLiteral("a.txt")}, QStringLiteral("Second"), {}, std::nullopt,
+                                 second.path());
+
+        QCOMPARE(helpersRun(first), QByteArrayList{"first"});
+        QCOMPARE(helpersRun(second), QByteArrayList{"second"});
+    }
+
+    // chg made its socket where an inherited CHGSOCKNAME pointed; nothing of ours makes a socket.
+    void inheritedChgSocketNameTouchesNothing() {
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        const QTemporaryDir folder;
+        const QString notes = folder.filePath(QStringLiteral("notes.txt"));
+        writeFile(notes, "my notes\n");
+        qputenv("CHGSOCKNAME", notes.toUtf8());
+        MercurialBackend::loadSnapshot(repository.path());
+        MercurialBackend::loadSnapshot(repository.path());
+        qunsetenv("CHGSOCKNAME");
+        QVERIFY(!QFileInfo(notes).isSymLink());
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("my notes\n"));
+    }
+
+    // The server reads the configuration once; a changed file must be read by the next command.
+    void changedConfigurationIsRead_data() {
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("repository") << QStringLiteral(".hg/hgrc");
+        QTest::newRow("included by the repository's") << QStringLiteral(".hg/included.rc");
+        QTest::newRow("named by HGRCPATH") << QStringLiteral(".hg/user.rc");
+        QTest::newRow("in a folder named by HGRCPATH") << QStringLiteral(".hg/user.d/paths.rc");
+    }
+
+    void changedConfigurationIsRead() {
+        QFETCH(QString, changed);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        const QByteArray previousPath = qgetenv("HGRCPATH");
+        repository.write(QStringLiteral(".hg/user.d/other.rc"), "");
+        qputenv("HGRCPATH", previousPath + ':' + repository.filePath(QStringLiteral(".hg/user.rc")).toUtf8() +
+                                ':' + repository.filePath(QStringLiteral(".hg/user.d")).toUtf8());
+        if (changed == QLatin1String(".hg/included.rc"))
+            repository.write(QStringLiteral(".hg/hgrc"), "%include included.rc\n");
+        for (const QByteArray address : {"/srv/one", "/srv/second", "/srv/third one"}) {
+            repository.write(changed, "[paths]\ndefault = " + address + '\n');
+            const QMap<QString, QString> paths = MercurialBackend::loadPaths(repository.path());
+            QCOMPARE(paths.value(QStringLiteral("default")), QString::fromUtf8(address));
+        }
+        qputenv("HGRCPATH", previousPath);
+    }
+
+    // A server that no longer answers (a debugger, a suspended job) is ended; the snapshot runs on a fresh
+    // one. Stopped between two commands, or by its own hook while it serves one (once only).
+    void stoppedServerDoesNotHangASnapshot_data() {
+        QTest::addColumn<bool>("whileServing");
+        QTest::newRow("between commands") << false;
+        QTest::newRow("while serving") << true;
+    }
+
+    void stoppedServerDoesNotHangASnapshot() {
+        QFETCH(bool, whileServing);
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        MercurialBackend::loadPaths(repository.path());
+        const std::optional<pid_t> stopped = CommandServers::serverProcess(repository.path());
+        QVERIFY(stopped);
+        if (whileServing) {
+            // The hook runs as the server's child: $PPID is the server.
+            repository.write(
+                QStringLiteral(".hg/hgrc"),
+                "[hooks]\npre-status = mkdir .hg/stopped-once 2>/dev/null && kill -STOP $PPID; true\n");
+        } else {
+            QCOMPARE(::kill(*stopped, SIGSTOP), 0);
+        }
+
+        const RepositorySnapshot snapshot = MercurialBackend::loadSnapshot(repository.path());
+        QCOMPARE(snapshot.files, (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::untracked}}));
+        QVERIFY(!processExists(*stopped));
+        const std::optional<pid_t> fresh = CommandServers::serverProcess(repository.path());
+        QVERIFY(fresh && *fresh != *stopped);
+    }
+
+    void idleServerEnds() {
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        MercurialBackend::loadPaths(repository.path());
+        const std::optional<pid_t> server = CommandServers::serverProcess(repository.path());
+        QVERIFY(server);
+        CommandServers::setIdleLimit(std::chrono::milliseconds(100));
+        QTRY_VERIFY(!CommandServers::serverProcess(repository.path()));
+        QTRY_VERIFY(!processExists(*server));
+    }
+
+    // An hg that cannot serve still runs every command itself.
+    void hgThatCannotServeRunsPlain() {
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        const QTemporaryDir folder;
+        const QString script = folder.filePath(QStringLiteral("hg"));
+        writeFile(script,
+                  "#!/bin/sh\ncase \" $* \" in *\" serve \"*) echo no server >&2; exit 3;; esac\nexec '" +
+                      QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("hg"))) + "' \"$@\"\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("HG", script.toUtf8());
+        QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
+        QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
+        QVERIFY(!CommandServers::serverProcess(repository.path()));
+    }
+};
+
+QTEST_GUILESS_MAIN(MercurialServersTest)
+#include "tst_MercurialServers.moc"
