@@ -474,6 +474,13 @@ void BranchOperationsTest::conflictShowsAfterTheFailure() {
         clone.commitAll(QStringLiteral("mine"));
     if (git)
         clone.git({QStringLiteral("config"), QStringLiteral("pull.rebase"), QStringLiteral("false")});
+    // A merge tool configured for hg that "resolves" without anyone looking: it must not be run.
+    const QString toolRan = clone.filePath(QStringLiteral("tool-ran"));
+    if (!git)
+        clone.write(QStringLiteral(".hg/hgrc"),
+                    clone.read(QStringLiteral(".hg/hgrc")) +
+                        "[ui]\nmerge = quick\n[merge-tools]\nquick.executable = touch\nquick.args = " +
+                        QFile::encodeName(toolRan) + "\n");
     test::ScriptedServices services;
     const auto model = test::modelFor(services, clone);
     QVERIFY(model);
@@ -489,6 +496,8 @@ void BranchOperationsTest::conflictShowsAfterTheFailure() {
     QCOMPARE(model->presentedError()->title, title);
     QVERIFY2(model->files().contains(WorkingFile{QStringLiteral("a.txt"), FileState::unresolved}),
              qPrintable(test::errorText(*model)));
+    QVERIFY(!QFile::exists(toolRan));
+    QVERIFY(clone.read(QStringLiteral("a.txt")).startsWith("<<<<<<<"));
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {

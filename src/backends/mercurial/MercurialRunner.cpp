@@ -127,6 +127,10 @@ QProcessEnvironment childEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HGPLAIN"), QStringLiteral("1"));
     environment.remove(QStringLiteral("HGPLAINEXCEPT"));
+    // A merge tool from the user's or the system's configuration (vimdiff, say) would start without a
+    // terminal to draw in and could mark files resolved that nobody looked at; hg's own merge leaves the
+    // conflict markers that the changes list shows as unresolved, as a conflicting git merge does.
+    environment.insert(QStringLiteral("HGMERGE"), QStringLiteral("internal:merge"));
     return environment;
 }
 
