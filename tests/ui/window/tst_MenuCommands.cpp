@@ -49,6 +49,8 @@ struct MenuFixture {
         AppServices services = scripted.services();
         services.workspace = workspace;
         model = std::make_unique<AppModel>(services);
+        QObject::connect(model.get(), &AppModel::activityChanged, model.get(),
+                         [this] { activities.append(model->activity()); });
         ready =
             test::waitUntilIdle(*model) && QTest::qWaitFor([this] { return !model->isLoadingDiff(); }, 30000);
         window = std::make_unique<MainWindow>(*model, scripted.defaults());
@@ -74,6 +76,8 @@ struct MenuFixture {
     std::shared_ptr<test::FakeWorkspace> workspace = std::make_shared<test::FakeWorkspace>();
     std::unique_ptr<AppModel> model;
     bool ready = false;
+    // Every activity shown: an operation that fails at once has already been replaced by its refresh.
+    QStringList activities;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -245,7 +249,9 @@ void MenuCommandsTest::itemsReachTheModel_data() {
         });
     };
     const auto operationStarted = [](const QString& title) {
-        return Outcome([title](MenuFixture& fixture) { QCOMPARE(fixture.model->activity(), title); });
+        return Outcome([title](MenuFixture& fixture) {
+            QVERIFY2(fixture.activities.contains(title), qPrintable(fixture.activities.join(u'|')));
+        });
     };
     const auto openPanelShown = [](const QString& title) {
         return Outcome([title](MenuFixture& fixture) {
@@ -336,6 +342,7 @@ void MenuCommandsTest::itemsReachTheModel() {
     QSignalSpy settings(fixture.window.get(), &MainWindow::settingsRequested);
     const QString refreshing = QStringLiteral("Refreshing ") + folderName(fixture.repository);
 
+    fixture.activities.clear();
     // Every confirmation and panel is answered "Cancel": nothing may change.
     const QKeySequence keys = MenuCommands::shortcut(command);
     if (keys.isEmpty())
@@ -349,10 +356,10 @@ void MenuCommandsTest::itemsReachTheModel() {
         return;
     QCOMPARE(settings.size(), command == Command::settings ? 1 : 0);
     if (command == Command::refresh)
-        QCOMPARE(fixture.model->activity(), refreshing);
+        QVERIFY(fixture.activities.contains(refreshing));
     if (command == Command::squashAndMerge) {
         // An empty action, and no shortcut reaches anything else.
-        QVERIFY(fixture.model->activity().isEmpty());
+        QVERIFY2(fixture.activities.isEmpty(), qPrintable(fixture.activities.join(u'|')));
         QVERIFY(fixture.scripted.dialogs->alerts.isEmpty());
     }
 }
