@@ -15,7 +15,7 @@ const QString excludeStash = QStringLiteral("--exclude=refs/stash");
 
 // The count of every commit that the log can show, which numbers the entries.
 qint64 commitCount(const QString& path) {
-    const CommandOutput output = run(
+    const CommandOutput output = runReadOnly(
         {QStringLiteral("rev-list"), QStringLiteral("--count"), excludeStash, QStringLiteral("--all")}, path);
     return parseInteger(utf8OrEmpty(output.stdout).trimmed()).value_or(0);
 }
@@ -23,18 +23,18 @@ qint64 commitCount(const QString& path) {
 } // namespace
 
 QList<Changeset> loadHistory(const QString& path, int limit) {
-    const CommandOutput head = run(
+    const CommandOutput head = runReadOnly(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("HEAD")}, path, {0, 128});
     if (head.status != 0)
         return {};
     // %x1e starts a record and %x1f ends each field, so that no message or file name can be mistaken for
     // the structure: both bytes are control characters no one types.
     const CommandOutput log =
-        run({QStringLiteral("log"), excludeStash, QStringLiteral("--all"), QStringLiteral("--date-order"),
-             QStringLiteral("-n"), QString::number(limit),
-             QStringLiteral("--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f"),
-             QStringLiteral("--name-only")},
-            path);
+        runReadOnly({QStringLiteral("log"), excludeStash, QStringLiteral("--all"),
+                     QStringLiteral("--date-order"), QStringLiteral("-n"), QString::number(limit),
+                     QStringLiteral("--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f"),
+                     QStringLiteral("--name-only")},
+                    path);
     const RefMap branches = refsByNode(QStringLiteral("refs/heads"), path);
     const RefMap tags = refsByNode(QStringLiteral("refs/tags"), path);
     const qint64 totalCount = commitCount(path);
@@ -76,8 +76,8 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
 }
 
 QByteArray historyRefs(const QString& path) {
-    const CommandOutput refs =
-        run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
+    const CommandOutput refs = runReadOnly(
+        {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
     // A new stash changes no history: the log and the count leave refs/stash out.
     QByteArray listing;
     for (const QByteArrayView line : splitRecords(refs.stdout, '\n')) {
@@ -87,15 +87,16 @@ QByteArray historyRefs(const QString& path) {
         }
     }
     return listing +
-           run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
+           runReadOnly({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")},
+                       path)
                .stdout;
 }
 
 RefMap refsByNode(const QString& prefix, const QString& path) {
     const CommandOutput output =
-        run({QStringLiteral("for-each-ref"),
-             QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
-            path);
+        runReadOnly({QStringLiteral("for-each-ref"),
+                     QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
+                    path);
     RefMap refs;
     for (const QString& line : listingLines(utf8OrEmpty(output.stdout))) {
         const QList<QStringView> fields = QStringView(line).split(u'\t');
