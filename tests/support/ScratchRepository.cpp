@@ -33,6 +33,10 @@ void sealChgServers(const QString& home) {
 
 } // namespace
 
+QByteArray shellQuoted(const QString& text) {
+    return "'" + text.toUtf8().replace("'", "'\\''") + "'";
+}
+
 void sealEnvironment() {
     static bool sealed = false;
     if (sealed)

@@ -2,7 +2,11 @@
 
 #include "backends/git/GitRunner.h"
 
+#include "model/RegularFile.h"
 #include "model/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace tandril::GitBackend {
 namespace {
@@ -18,6 +22,32 @@ qint64 commitCount(const QString& path) {
     const CommandOutput output = runReadOnly(
         {QStringLiteral("rev-list"), QStringLiteral("--count"), excludeStash, QStringLiteral("--all")}, path);
     return parseInteger(utf8OrEmpty(output.stdout).trimmed()).value_or(0);
+}
+
+// The files in the common folder that give commits other parents than their own without moving a ref:
+// parents written by hand, and the boundary of a shallow clone, which a fetch that deepens it moves.
+const QStringList parentFiles{QStringLiteral("info/grafts"), QStringLiteral("shallow")};
+
+// git config --list --show-scope --show-origin -z gives three NUL-ended fields per entry: its scope, where
+// it comes from ("file:" and a path, relative to the repository folder or absolute) and "name\nvalue".
+// The repository's own file is "config" in the common folder, which linked working trees share; the
+// first entry of the local scope comes from it, since an include is listed before what it includes.
+std::optional<QString> commonFolder(const QByteArray& configuration, const QString& path) {
+    const QList<QByteArrayView> fields = splitRecords(configuration, '\0');
+    for (qsizetype index = 0; index + 1 < fields.size(); index += 3) {
+        if (fields[index] == "local" && fields[index + 1].startsWith("file:")) {
+            const QString file = QFile::decodeName(fields[index + 1].sliced(5).toByteArray());
+            return QFileInfo(QDir(path).filePath(file)).path();
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray fileText(const QString& path) {
+    const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
+    if (!file)
+        return QFile::exists(path) ? QByteArrayLiteral("(no regular file)") : QByteArrayLiteral("(none)");
+    return file->readAll();
 }
 
 } // namespace
@@ -75,21 +105,37 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
     return changeset;
 }
 
-QByteArray historyRefs(const QString& path) {
+QByteArray historyKey(const QString& path) {
     const CommandOutput refs = runReadOnly(
         {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
     // A new stash changes no history: the log and the count leave refs/stash out.
-    QByteArray listing;
+    QByteArray key;
     for (const QByteArrayView line : splitRecords(refs.stdout, '\n')) {
         if (!line.endsWith(" refs/stash")) {
-            listing += line;
-            listing += '\n';
+            key += line;
+            key += '\n';
         }
     }
-    return listing +
-           runReadOnly({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")},
-                       path)
-               .stdout;
+    key +=
+        runReadOnly({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
+            .stdout;
+    // The configuration decides much of what the log prints: the file lists (renames, the root commit's
+    // files, quoted names), the messages' encoding, signatures, replacements; any change to it counts.
+    const QByteArray configuration =
+        runReadOnly({QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
+                     QStringLiteral("--show-origin"), QStringLiteral("-z")},
+                    path)
+            .stdout;
+    key += '\0' + configuration;
+    std::optional<QString> common = commonFolder(configuration, path);
+    if (!common) {
+        const CommandOutput folder =
+            runReadOnly({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}, path);
+        common = QDir(path).filePath(utf8OrEmpty(folder.stdout).trimmed());
+    }
+    for (const QString& file : parentFiles)
+        key += '\0' + file.toUtf8() + '\0' + fileText(QDir(*common).filePath(file));
+    return key;
 }
 
 RefMap refsByNode(const QString& prefix, const QString& path) {

@@ -32,7 +32,8 @@ RepositorySnapshot loadSnapshot(const QString& path) {
 
 RepositorySnapshot loadSnapshot(const QString& path, SnapshotReuse& reuse) {
     return snapshotWithHistory(path, [&] {
-        return reuse.history(path, historyRefs(path), [&] { return loadHistory(path, historyLimit); });
+        return reuse.history(
+            path, [&] { return historyKey(path); }, [&] { return loadHistory(path, historyLimit); });
     });
 }
 
