@@ -28,19 +28,30 @@ qint64 commitCount(const QString& path) {
 // parents written by hand, and the boundary of a shallow clone, which a fetch that deepens it moves.
 const QStringList parentFiles{QStringLiteral("info/grafts"), QStringLiteral("shallow")};
 
-// git config --list --show-scope --show-origin -z gives three NUL-ended fields per entry: its scope, where
-// it comes from ("file:" and a path, relative to the repository folder or absolute) and "name\nvalue".
-// The repository's own file is "config" in the common folder, which linked working trees share; the
-// first entry of the local scope comes from it, since an include is listed before what it includes.
-std::optional<QString> commonFolder(const QByteArray& configuration, const QString& path) {
-    const QList<QByteArrayView> fields = splitRecords(configuration, '\0');
-    for (qsizetype index = 0; index + 1 < fields.size(); index += 3) {
-        if (fields[index] == "local" && fields[index + 1].startsWith("file:")) {
+// What the key needs of the configuration listing of git config --list --show-scope --show-origin -z,
+// which gives three NUL-ended fields per entry: its scope, where it comes from ("file:" and a path,
+// relative to the repository folder or absolute) and "name\nvalue".
+struct Configuration {
+    // The repository's own file is "config" in the common folder, which linked working trees share; the
+    // first entry of the local scope comes from it, since an include is listed before what it includes.
+    std::optional<QString> commonFolder;
+    // Where refs are kept in a table, HEAD is no file that says what it names.
+    bool headsInFiles = true;
+};
+
+Configuration readConfiguration(const QByteArray& listing, const QString& path) {
+    Configuration configuration;
+    const QList<QByteArrayView> fields = splitRecords(listing, '\0');
+    for (qsizetype index = 0; index + 2 < fields.size(); index += 3) {
+        if (!configuration.commonFolder && fields[index] == "local" &&
+            fields[index + 1].startsWith("file:")) {
             const QString file = QFile::decodeName(fields[index + 1].sliced(5).toByteArray());
-            return QFileInfo(QDir(path).filePath(file)).path();
+            configuration.commonFolder = QFileInfo(QDir(path).filePath(file)).path();
         }
+        if (fields[index + 2].startsWith("extensions.refstorage\n"))
+            configuration.headsInFiles = fields[index + 2] == "extensions.refstorage\nfiles";
     }
-    return std::nullopt;
+    return configuration;
 }
 
 QByteArray fileText(const QString& path) {
@@ -48,6 +59,17 @@ QByteArray fileText(const QString& path) {
     if (!file)
         return QFile::exists(path) ? QByteArrayLiteral("(no regular file)") : QByteArrayLiteral("(none)");
     return file->readAll();
+}
+
+// The HEAD of every working tree, which the log's "--all" reads too: the main one's in the common folder,
+// each linked one's in worktrees/<name> there. What a HEAD names as a branch is in the refs' listing.
+QByteArray workingTreeHeads(const QString& common) {
+    QByteArray heads = fileText(QDir(common).filePath(QStringLiteral("HEAD")));
+    const QDir linked(QDir(common).filePath(QStringLiteral("worktrees")));
+    for (const QString& name : linked.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        heads +=
+            '\0' + QFile::encodeName(name) + '\0' + fileText(linked.filePath(name + QStringLiteral("/HEAD")));
+    return heads;
 }
 
 } // namespace
@@ -116,25 +138,31 @@ QByteArray historyKey(const QString& path) {
             key += '\n';
         }
     }
-    key +=
-        runReadOnly({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
-            .stdout;
     // The configuration decides much of what the log prints: the file lists (renames, the root commit's
     // files, quoted names), the messages' encoding, signatures, replacements; any change to it counts.
-    const QByteArray configuration =
+    const QByteArray listing =
         runReadOnly({QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
                      QStringLiteral("--show-origin"), QStringLiteral("-z")},
                     path)
             .stdout;
-    key += '\0' + configuration;
-    std::optional<QString> common = commonFolder(configuration, path);
-    if (!common) {
+    key += '\0' + listing + '\0';
+    const Configuration configuration = readConfiguration(listing, path);
+    QString common;
+    if (configuration.commonFolder) {
+        common = *configuration.commonFolder;
+    } else {
         const CommandOutput folder =
             runReadOnly({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}, path);
         common = QDir(path).filePath(utf8OrEmpty(folder.stdout).trimmed());
     }
+    if (configuration.headsInFiles)
+        key += workingTreeHeads(common);
+    else
+        key += runReadOnly(
+                   {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
+                   .stdout;
     for (const QString& file : parentFiles)
-        key += '\0' + file.toUtf8() + '\0' + fileText(QDir(*common).filePath(file));
+        key += '\0' + file.toUtf8() + '\0' + fileText(QDir(common).filePath(file));
     return key;
 }
 

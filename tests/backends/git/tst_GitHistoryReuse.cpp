@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(first[log - 1], QStringLiteral("rev-parse --verify HEAD"));
         QVERIFY(first[log + 3].startsWith(QStringLiteral("rev-list --count")));
         // The key is read before the history's commands, and once more after them when nothing was kept.
-        const qsizetype keyCommands = 3;
+        const qsizetype keyCommands = 2;
         QCOMPARE(first.mid(log + 4, keyCommands), first.mid(log - 1 - keyCommands, keyCommands));
         expected.remove(log - 1, 5 + keyCommands);
         QCOMPARE(second, expected);
