@@ -3,6 +3,8 @@
 // What the snapshot benchmarks share: git fast-import data, the shell script that runs a snapshot's commands
 // back to back, and a reporter that keeps every measured run for medians, spreads and ratios.
 
+#include "support/ScratchRepository.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -24,9 +26,7 @@ inline void appendImportData(QByteArray& stream, const QByteArray& data) {
     stream += "data " + QByteArray::number(data.size()) + '\n' + data + '\n';
 }
 
-inline QByteArray shellQuoted(const QString& text) {
-    return "'" + text.toUtf8().replace("'", "'\\''") + "'";
-}
+using test::shellQuoted;
 
 // A script in the temporary folder that runs program with each argument list in turn, in directory, after
 // the prelude (environment entries, say); output goes to files, as a runner collects it.

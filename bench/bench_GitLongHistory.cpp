@@ -1,7 +1,8 @@
 // GitBackend::loadSnapshot on a long, merge-rich history: 100,000 commits on two lines of work that merge
 // every tenth commit, with commit dates skewed against the topology, 100 tags, and 200 modified files.
 // The first snapshot (nothing kept yet) runs against the same git commands run back to back by a plain
-// shell script; a refresh whose refs stand still runs against the first snapshot.
+// shell script; a refresh whose refs stand still runs against the first snapshot, and so does a switch back
+// to the long history right after a snapshot of another, small repository (only the switch back is timed).
 //
 // The repository is built once with git fast-import and kept in the temporary folder
 // (tandril-bench-cache/), so repeated runs reuse it. Run with repetitions, interleaved so that a change in
@@ -111,6 +112,7 @@ QString cachedRepository() {
 }
 
 QString repositoryPath;
+QString otherRepositoryPath;
 QString script;
 
 void firstSnapshot(benchmark::State& state) {
@@ -125,6 +127,17 @@ void refreshWithUnchangedRefs(benchmark::State& state) {
     GitBackend::loadSnapshot(repositoryPath, reuse);
     for (auto _ : state)
         benchmark::DoNotOptimize(GitBackend::loadSnapshot(repositoryPath, reuse));
+}
+
+void switchBack(benchmark::State& state) {
+    SnapshotReuse reuse;
+    GitBackend::loadSnapshot(repositoryPath, reuse);
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(GitBackend::loadSnapshot(otherRepositoryPath, reuse));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(GitBackend::loadSnapshot(repositoryPath, reuse));
+    }
 }
 
 void shellScript(benchmark::State& state) {
@@ -143,6 +156,10 @@ int main(int argc, char** argv) {
     test::sealEnvironment();
     benchmark::Initialize(&argc, argv);
     repositoryPath = cachedRepository();
+    const test::ScratchRepository other(RepositoryKind::git);
+    other.write(QStringLiteral("other.txt"), "other\n");
+    other.commitAll(QStringLiteral("Other"));
+    otherRepositoryPath = other.path();
 
     // The script runs exactly the commands a first snapshot runs, as it ran them.
     QList<QStringList> commands;
@@ -163,18 +180,20 @@ int main(int argc, char** argv) {
         check.history.first().revision != commitCount - 1)
         throw std::runtime_error("unexpected snapshot of the generated repository");
 
-    for (auto [name, function] : {std::pair{"firstSnapshot", &firstSnapshot},
-                                  std::pair{"refreshWithUnchangedRefs", &refreshWithUnchangedRefs},
-                                  std::pair{"shellScript", &shellScript}})
+    for (auto [name, function] :
+         {std::pair{"firstSnapshot", &firstSnapshot},
+          std::pair{"refreshWithUnchangedRefs", &refreshWithUnchangedRefs},
+          std::pair{"switchBack", &switchBack}, std::pair{"shellScript", &shellScript}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
     bench::RunsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\n");
-    for (const char* name : {"firstSnapshot", "refreshWithUnchangedRefs", "shellScript"})
+    for (const char* name : {"firstSnapshot", "refreshWithUnchangedRefs", "switchBack", "shellScript"})
         reporter.printFigures(name);
     reporter.printRatio("refreshWithUnchangedRefs", "firstSnapshot", "at most 0.10");
+    reporter.printRatio("switchBack", "refreshWithUnchangedRefs", "at most 1.10");
     reporter.printRatio("firstSnapshot", "shellScript", "at most 1.05");
     return 0;
 }

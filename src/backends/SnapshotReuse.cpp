@@ -2,20 +2,62 @@
 
 #include <QMutexLocker>
 
-namespace tandril {
+#include <numeric>
 
-QList<Changeset> SnapshotReuse::history(const QString& path, const QByteArray& key,
+namespace tandril {
+namespace {
+
+// About the bytes a history's text takes; a list entry costs its characters and a pointer's worth more.
+qsizetype textSize(const QList<Changeset>& history) {
+    const auto listSize = [](const QStringList& list) {
+        return std::accumulate(list.cbegin(), list.cend(), qsizetype(0),
+                               [](qsizetype sum, const QString& text) {
+                                   return sum + text.size() + qsizetype(sizeof(void*) / sizeof(QChar));
+                               });
+    };
+    qsizetype characters = 0;
+    for (const Changeset& changeset : history)
+        characters += changeset.node.size() + changeset.summary.size() + changeset.description.size() +
+                      changeset.author.size() + changeset.branch.size() + listSize(changeset.bookmarks) +
+                      listSize(changeset.tags) + listSize(changeset.files);
+    return characters * qsizetype(sizeof(QChar));
+}
+
+} // namespace
+
+SnapshotReuse::SnapshotReuse(qsizetype repositories, qsizetype budget)
+    : repositories(repositories)
+    , budget(budget) {}
+
+QList<Changeset> SnapshotReuse::history(const QString& path, const std::function<QByteArray()>& readKey,
                                         const std::function<QList<Changeset>()>& load) {
+    const QByteArray key = readKey();
     {
         const QMutexLocker locker(&mutex);
-        if (kept && kept->path == path && kept->key == key)
-            return kept->history;
+        for (qsizetype index = 0; index < kept.size(); ++index) {
+            if (kept[index].path == path && kept[index].key == key) {
+                kept.move(index, 0);
+                return kept.first().history;
+            }
+        }
     }
     // Loaded without the lock: a refresh of another repository need not wait for this one.
     QList<Changeset> loaded = load();
-    const QMutexLocker locker(&mutex);
-    kept = Kept{path, key, loaded};
+    if (readKey() == key)
+        keep({path, key, loaded, textSize(loaded) + key.size()});
     return loaded;
+}
+
+void SnapshotReuse::keep(Kept entry) {
+    const QMutexLocker locker(&mutex);
+    kept.removeIf([&](const Kept& other) { return other.path == entry.path; });
+    kept.prepend(std::move(entry));
+    qsizetype total = std::accumulate(kept.cbegin(), kept.cend(), qsizetype(0),
+                                      [](qsizetype sum, const Kept& other) { return sum + other.size; });
+    while (kept.size() > 1 && (kept.size() > repositories || total > budget)) {
+        total -= kept.last().size;
+        kept.removeLast();
+    }
 }
 
 } // namespace tandril

@@ -8,22 +8,28 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace tandril {
 
-// What one refresh keeps for the next: the history the last snapshot read, with the repository and the key
-// it was read under. On a long Git history the log and the revision count walk every commit and cost
-// seconds, on every refresh, to learn what a refresh whose refs stand still already knows; with this,
-// such a refresh runs one cheap listing of the refs in their place (GitBackend::historyRefs is the key).
-// It is the only state the backends' snapshots touch: they stay stateless and take it from the caller
-// that refreshes, which keeps one. Mercurial keeps nothing here. Safe to use from any thread.
+// What refreshes keep for the next ones: the history of each of the repositories refreshed last, with the
+// key it was read under. On a long Git history the log and the revision count walk every commit and cost
+// seconds, on every refresh and on every switch back to a repository, to learn what a refresh whose key
+// stands still already knows; with this, such a refresh reads the key (a few cheap commands) in their
+// place (GitBackend::historyKey). It is the only state the backends' snapshots touch: they stay stateless
+// and take it from the caller that refreshes, which keeps one. Mercurial keeps nothing here. Safe to use
+// from any thread.
 class SnapshotReuse {
 public:
-    // The kept history while path and key are the ones it was read under; otherwise what load reads,
-    // which is kept in its place. The caller reads the key before load runs, so a change meanwhile makes
-    // the next call load again.
-    QList<Changeset> history(const QString& path, const QByteArray& key,
+    // A handful of repositories, the most recently refreshed ones, whose histories' text stays within the
+    // budget in bytes; the repository refreshed last is kept whatever its size.
+    static constexpr qsizetype defaultRepositories = 5;
+    static constexpr qsizetype defaultBudget = 64 * 1024 * 1024;
+    explicit SnapshotReuse(qsizetype repositories = defaultRepositories, qsizetype budget = defaultBudget);
+
+    // The history kept for path while readKey gives the key it was read under; otherwise what load reads.
+    // That is kept only when readKey gives the same key before and after load: a change that happens while
+    // load runs may have been seen by it (a ref that moves and moves back leaves an equal key behind).
+    QList<Changeset> history(const QString& path, const std::function<QByteArray()>& readKey,
                              const std::function<QList<Changeset>()>& load);
 
 private:
@@ -31,9 +37,15 @@ private:
         QString path;
         QByteArray key;
         QList<Changeset> history;
+        qsizetype size = 0;
     };
+    void keep(Kept entry);
+
+    const qsizetype repositories;
+    const qsizetype budget;
     QMutex mutex;
-    std::optional<Kept> kept;
+    // The repository refreshed last first.
+    QList<Kept> kept;
 };
 
 } // namespace tandril

@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
+#include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 
@@ -245,6 +246,26 @@ private Q_SLOTS:
         QCOMPARE(model.files().size(), applied ? 2 : 0);
         QCOMPARE(model.isSwitchingRepository(), !applied);
         QCOMPARE(model.branch(), applied ? QStringLiteral("main") : QStringLiteral("default"));
+    }
+
+    // Switching back to a repository refreshed a moment ago shows its history without reading it again.
+    void switchingBackReadsNoHistoryAgain() {
+        const auto first = threeFiles();
+        const auto second = threeFiles();
+        test::SealedServices services;
+        AppModel model(services.services());
+        model.setSelectedRepository(first->repository());
+        refreshAndSettle(model);
+        const QList<Changeset> history = model.history();
+        model.setSelectedRepository(second->repository());
+        refreshAndSettle(model);
+
+        const test::RecordingGit git;
+        model.setSelectedRepository(first->repository());
+        refreshAndSettle(model);
+        QCOMPARE(model.history(), history);
+        for (const QString& command : git.commands())
+            QVERIFY2(!command.startsWith(QStringLiteral("log ")), qPrintable(command));
     }
 
     // A refresh that read the working copy before an operation changed it ends after the operation's own

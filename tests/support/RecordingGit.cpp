@@ -8,14 +8,6 @@
 #include <stdexcept>
 
 namespace tandril::test {
-namespace {
-
-QByteArray quoted(const QString& path) {
-    return "'" + path.toUtf8().replace("'", "'\\''") + "'";
-}
-
-} // namespace
-
 RecordingGit::RecordingGit() {
     sealEnvironment();
     const QString script = folder.filePath(QStringLiteral("git"));
@@ -24,8 +16,8 @@ RecordingGit::RecordingGit() {
         throw std::runtime_error("cannot write the recording script");
     // Arguments end with 0x1F each and a list with a line feed; neither occurs in the commands recorded.
     file.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\037' \"$argument\"; done >> " +
-               quoted(log()) + "\nprintf '\\n' >> " + quoted(log()) + "\nexec " +
-               quoted(QStandardPaths::findExecutable(QStringLiteral("git"))) + " \"$@\"\n");
+               shellQuoted(log()) + "\nprintf '\\n' >> " + shellQuoted(log()) + "\nexec " +
+               shellQuoted(QStandardPaths::findExecutable(QStringLiteral("git"))) + " \"$@\"\n");
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     file.close();
     qputenv("GIT", script.toUtf8());

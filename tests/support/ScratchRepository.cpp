@@ -27,6 +27,10 @@ void writeText(const QString& path, const QByteArray& text) {
 
 } // namespace
 
+QByteArray shellQuoted(const QString& text) {
+    return "'" + text.toUtf8().replace("'", "'\\''") + "'";
+}
+
 void sealEnvironment() {
     static bool sealed = false;
     if (sealed)

@@ -22,6 +22,9 @@ bool runsPlainHg();
 // The sealed HOME folder.
 QString sealedHome();
 
+// The text in single quotes for a shell script, each quote in it closed, escaped and reopened.
+QByteArray shellQuoted(const QString& text);
+
 // Runs a real tool in a folder and returns its standard output; throws std::runtime_error with the
 // tool's output when it exits non-zero (Qt Test reports that as a failure).
 QByteArray runTool(const QString& program, const QStringList& arguments, const QString& directory,

@@ -11,19 +11,19 @@ const QString detached = QStringLiteral("detached");
 
 QStringList remoteBranchNames(const QString& path) {
     const CommandOutput output =
-        run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"),
-             QStringLiteral("refs/remotes")},
-            path);
+        runReadOnly({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"),
+                     QStringLiteral("refs/remotes")},
+                    path);
     return listingLines(utf8OrEmpty(output.stdout));
 }
 
 // Commits of the branch that its counterpart lacks. "--end-of-options" keeps a remote named like an
 // option ("-x") from being read as one.
 bool hasCommitsMissingFrom(const QString& counterpart, const QString& branch, const QString& path) {
-    const CommandOutput output =
-        run({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("--end-of-options"),
-             counterpart + QStringLiteral("..refs/heads/") + branch},
-            path);
+    const CommandOutput output = runReadOnly({QStringLiteral("rev-list"), QStringLiteral("--count"),
+                                              QStringLiteral("--end-of-options"),
+                                              counterpart + QStringLiteral("..refs/heads/") + branch},
+                                             path);
     return parseInteger(utf8OrEmpty(output.stdout).trimmed()).value_or(0) > 0;
 }
 
@@ -35,12 +35,12 @@ bool endsWithBranch(const QString& remoteBranch, const QString& branch) {
 } // namespace
 
 QList<Bookmark> loadBranches(const QString& path) {
-    const CommandOutput listing =
-        run({QStringLiteral("for-each-ref"),
-             QStringLiteral("--format=%(refname:short)%09%(objectname)%09%(HEAD)%09%(committerdate:unix)"
-                            "%09%(upstream:short)%09%(upstream:track)"),
-             QStringLiteral("refs/heads")},
-            path);
+    const CommandOutput listing = runReadOnly(
+        {QStringLiteral("for-each-ref"),
+         QStringLiteral("--format=%(refname:short)%09%(objectname)%09%(HEAD)%09%(committerdate:unix)"
+                        "%09%(upstream:short)%09%(upstream:track)"),
+         QStringLiteral("refs/heads")},
+        path);
     const QString text = utf8OrEmpty(listing.stdout);
     const QStringList remoteBranches = remoteBranchNames(path);
     QList<Bookmark> branches;
@@ -97,20 +97,20 @@ std::optional<QString> remoteCounterpart(const QString& branch, const QStringLis
 }
 
 QString currentBranch(const QString& path) {
-    const CommandOutput output = run({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
-                                      QStringLiteral("--short"), QStringLiteral("HEAD")},
-                                     path, {0, 1});
+    const CommandOutput output = runReadOnly({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
+                                              QStringLiteral("--short"), QStringLiteral("HEAD")},
+                                             path, {0, 1});
     const QString name = utf8OrEmpty(output.stdout).trimmed();
     return name.isEmpty() ? detached : name;
 }
 
 QMap<QString, QString> loadRemotes(const QString& path) {
-    const CommandOutput listing = run({QStringLiteral("remote")}, path);
+    const CommandOutput listing = runReadOnly({QStringLiteral("remote")}, path);
     QMap<QString, QString> remotes;
     for (const QString& name : listingLines(utf8OrEmpty(listing.stdout))) {
         // "--" keeps a remote named like an option ("-x") from being read as one.
-        const CommandOutput url =
-            run({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--"), name}, path);
+        const CommandOutput url = runReadOnly(
+            {QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--"), name}, path);
         const QString address = utf8OrEmpty(url.stdout).trimmed();
         // Every view of the remotes shows the address as stored here, so its password never reaches them.
         if (!address.isEmpty())
@@ -123,9 +123,10 @@ QMap<QString, QString> loadRemotes(const QString& path) {
 }
 
 QString defaultBranch(const QString& path, const QList<Bookmark>& bookmarks, const QString& currentBranch) {
-    const CommandOutput output = run({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
-                                      QStringLiteral("--short"), QStringLiteral("refs/remotes/origin/HEAD")},
-                                     path, {0, 1});
+    const CommandOutput output =
+        runReadOnly({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
+                     QStringLiteral("refs/remotes/origin/HEAD")},
+                    path, {0, 1});
     const QStringList pieces = utf8OrEmpty(output.stdout).trimmed().split(u'/', Qt::SkipEmptyParts);
     if (!pieces.isEmpty())
         return pieces.last();
@@ -147,9 +148,9 @@ bool isCurrentBranchPublished(const QString& path) {
     if (current == detached)
         return true;
     const CommandOutput upstream =
-        run({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
-             QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")},
-            path, {0, 128});
+        runReadOnly({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                     QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")},
+                    path, {0, 128});
     if (upstream.status == 0)
         return true;
     return !remoteBranchesMatching(remoteBranchNames(path), current).isEmpty();

@@ -25,7 +25,7 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
         const std::optional<QString> executable = executablePath();
         if (!executable)
             throw GitFailure::notInstalled();
-        const CommandRunner::Command base{*executable, {}, repositoryPath, childEnvironment()};
+        const CommandRunner::Command base{*executable, {}, repositoryPath, readOnlyEnvironment()};
 
         const QStringList headArguments{QStringLiteral("diff"),       QStringLiteral("--no-ext-diff"),
                                         QStringLiteral("--no-color"), QStringLiteral("HEAD"),
@@ -49,10 +49,10 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
 
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath) {
     const CommandOutput output =
-        run({QStringLiteral("diff-tree"), QStringLiteral("--root"), QStringLiteral("--no-commit-id"),
-             QStringLiteral("--name-status"), QStringLiteral("--find-renames"), QStringLiteral("-r"),
-             QStringLiteral("-z"), changeset.node},
-            repositoryPath);
+        runReadOnly({QStringLiteral("diff-tree"), QStringLiteral("--root"), QStringLiteral("--no-commit-id"),
+                     QStringLiteral("--name-status"), QStringLiteral("--find-renames"), QStringLiteral("-r"),
+                     QStringLiteral("-z"), changeset.node},
+                    repositoryPath);
     return parseChangesetFiles(output.stdout);
 }
 
@@ -103,7 +103,8 @@ QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, con
         file.state == FileState::removed ? changeset.node + QLatin1Char('^') : changeset.node;
     // The "--" ends the arguments: without it git first tries "<node>:<path>" as a file name, which fails
     // with "File name too long" once the node, colon and the path's first part pass 255 bytes.
-    return run({QStringLiteral("show"), revision + QLatin1Char(':') + file.path, QStringLiteral("--")},
+    return runReadOnly(
+               {QStringLiteral("show"), revision + QLatin1Char(':') + file.path, QStringLiteral("--")},
                repositoryPath)
         .stdout;
 }
@@ -111,10 +112,10 @@ QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, con
 QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                           const QString& repositoryPath) {
     return utf8OrEmpty(
-        run({QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--no-ext-diff"),
-             QStringLiteral("--no-color"), QStringLiteral("--find-renames"), changeset.node,
-             QStringLiteral("--"), file.path},
-            repositoryPath)
+        runReadOnly({QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--no-ext-diff"),
+                     QStringLiteral("--no-color"), QStringLiteral("--find-renames"), changeset.node,
+                     QStringLiteral("--"), file.path},
+                    repositoryPath)
             .stdout);
 }
 
@@ -122,9 +123,9 @@ QString compareDiff(const QString& branch, const QString& repositoryPath) {
     // The branch name comes from the repository (a clone can bring any name); "--end-of-options" keeps a
     // name such as "--output=..." from being read as an option.
     return utf8OrEmpty(
-        run({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
-             QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
-            repositoryPath)
+        runReadOnly({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
+                     QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
+                    repositoryPath)
             .stdout);
 }
 

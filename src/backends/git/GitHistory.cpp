@@ -2,7 +2,11 @@
 
 #include "backends/git/GitRunner.h"
 
+#include "model/RegularFile.h"
 #include "model/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace tandril::GitBackend {
 namespace {
@@ -15,26 +19,74 @@ const QString excludeStash = QStringLiteral("--exclude=refs/stash");
 
 // The count of every commit that the log can show, which numbers the entries.
 qint64 commitCount(const QString& path) {
-    const CommandOutput output = run(
+    const CommandOutput output = runReadOnly(
         {QStringLiteral("rev-list"), QStringLiteral("--count"), excludeStash, QStringLiteral("--all")}, path);
     return parseInteger(utf8OrEmpty(output.stdout).trimmed()).value_or(0);
+}
+
+// The files in the common folder that give commits other parents than their own without moving a ref:
+// parents written by hand, and the boundary of a shallow clone, which a fetch that deepens it moves.
+const QStringList parentFiles{QStringLiteral("info/grafts"), QStringLiteral("shallow")};
+
+// What the key needs of the configuration listing of git config --list --show-scope --show-origin -z,
+// which gives three NUL-ended fields per entry: its scope, where it comes from ("file:" and a path,
+// relative to the repository folder or absolute) and "name\nvalue".
+struct Configuration {
+    // The repository's own file is "config" in the common folder, which linked working trees share; the
+    // first entry of the local scope comes from it, since an include is listed before what it includes.
+    std::optional<QString> commonFolder;
+    // Where refs are kept in a table, HEAD is no file that says what it names.
+    bool headsInFiles = true;
+};
+
+Configuration readConfiguration(const QByteArray& listing, const QString& path) {
+    Configuration configuration;
+    const QList<QByteArrayView> fields = splitRecords(listing, '\0');
+    for (qsizetype index = 0; index + 2 < fields.size(); index += 3) {
+        if (!configuration.commonFolder && fields[index] == "local" &&
+            fields[index + 1].startsWith("file:")) {
+            const QString file = QFile::decodeName(fields[index + 1].sliced(5).toByteArray());
+            configuration.commonFolder = QFileInfo(QDir(path).filePath(file)).path();
+        }
+        if (fields[index + 2].startsWith("extensions.refstorage\n"))
+            configuration.headsInFiles = fields[index + 2] == "extensions.refstorage\nfiles";
+    }
+    return configuration;
+}
+
+QByteArray fileText(const QString& path) {
+    const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
+    if (!file)
+        return QFile::exists(path) ? QByteArrayLiteral("(no regular file)") : QByteArrayLiteral("(none)");
+    return file->readAll();
+}
+
+// The HEAD of every working tree, which the log's "--all" reads too: the main one's in the common folder,
+// each linked one's in worktrees/<name> there. What a HEAD names as a branch is in the refs' listing.
+QByteArray workingTreeHeads(const QString& common) {
+    QByteArray heads = fileText(QDir(common).filePath(QStringLiteral("HEAD")));
+    const QDir linked(QDir(common).filePath(QStringLiteral("worktrees")));
+    for (const QString& name : linked.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        heads +=
+            '\0' + QFile::encodeName(name) + '\0' + fileText(linked.filePath(name + QStringLiteral("/HEAD")));
+    return heads;
 }
 
 } // namespace
 
 QList<Changeset> loadHistory(const QString& path, int limit) {
-    const CommandOutput head = run(
+    const CommandOutput head = runReadOnly(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("HEAD")}, path, {0, 128});
     if (head.status != 0)
         return {};
     // %x1e starts a record and %x1f ends each field, so that no message or file name can be mistaken for
     // the structure: both bytes are control characters no one types.
     const CommandOutput log =
-        run({QStringLiteral("log"), excludeStash, QStringLiteral("--all"), QStringLiteral("--date-order"),
-             QStringLiteral("-n"), QString::number(limit),
-             QStringLiteral("--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f"),
-             QStringLiteral("--name-only")},
-            path);
+        runReadOnly({QStringLiteral("log"), excludeStash, QStringLiteral("--all"),
+                     QStringLiteral("--date-order"), QStringLiteral("-n"), QString::number(limit),
+                     QStringLiteral("--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f"),
+                     QStringLiteral("--name-only")},
+                    path);
     const RefMap branches = refsByNode(QStringLiteral("refs/heads"), path);
     const RefMap tags = refsByNode(QStringLiteral("refs/tags"), path);
     const qint64 totalCount = commitCount(path);
@@ -75,27 +127,50 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
     return changeset;
 }
 
-QByteArray historyRefs(const QString& path) {
-    const CommandOutput refs =
-        run({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
+QByteArray historyKey(const QString& path) {
+    const CommandOutput refs = runReadOnly(
+        {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
     // A new stash changes no history: the log and the count leave refs/stash out.
-    QByteArray listing;
+    QByteArray key;
     for (const QByteArrayView line : splitRecords(refs.stdout, '\n')) {
         if (!line.endsWith(" refs/stash")) {
-            listing += line;
-            listing += '\n';
+            key += line;
+            key += '\n';
         }
     }
-    return listing +
-           run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
-               .stdout;
+    // The configuration decides much of what the log prints: the file lists (renames, the root commit's
+    // files, quoted names), the messages' encoding, signatures, replacements; any change to it counts.
+    const QByteArray listing =
+        runReadOnly({QStringLiteral("config"), QStringLiteral("--list"), QStringLiteral("--show-scope"),
+                     QStringLiteral("--show-origin"), QStringLiteral("-z")},
+                    path)
+            .stdout;
+    key += '\0' + listing + '\0';
+    const Configuration configuration = readConfiguration(listing, path);
+    QString common;
+    if (configuration.commonFolder) {
+        common = *configuration.commonFolder;
+    } else {
+        const CommandOutput folder =
+            runReadOnly({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}, path);
+        common = QDir(path).filePath(utf8OrEmpty(folder.stdout).trimmed());
+    }
+    if (configuration.headsInFiles)
+        key += workingTreeHeads(common);
+    else
+        key += runReadOnly(
+                   {QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")}, path)
+                   .stdout;
+    for (const QString& file : parentFiles)
+        key += '\0' + file.toUtf8() + '\0' + fileText(QDir(common).filePath(file));
+    return key;
 }
 
 RefMap refsByNode(const QString& prefix, const QString& path) {
     const CommandOutput output =
-        run({QStringLiteral("for-each-ref"),
-             QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
-            path);
+        runReadOnly({QStringLiteral("for-each-ref"),
+                     QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
+                    path);
     RefMap refs;
     for (const QString& line : listingLines(utf8OrEmpty(output.stdout))) {
         const QList<QStringView> fields = QStringView(line).split(u'\t');

@@ -26,14 +26,16 @@ QList<Changeset> loadHistory(const QString& path, int limit);
 std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, const RefMap& branches,
                                         qint64 totalCount, const RefMap& tags);
 
-// Every ref that the history and its revision count read, each with the object it names: the refs of the
-// repository except refs/stash, and the HEAD of every working tree (the log's "--all" reads the HEADs of
-// linked working trees too). Equal texts mean an equal history; a refresh keys its reuse on it.
+// Everything that decides what the history and its revision count show, short of the commits themselves:
+// every ref with the object it names (the refs of the repository except refs/stash), the configuration,
+// the HEAD of every working tree (the log's "--all" reads the HEADs of linked working trees too) and the
+// files that give commits other parents (grafts, a shallow clone's boundary). Equal texts mean an equal
+// history; a refresh keys its reuse on it. Two commands, and a few small files read:
 //   3f2a… refs/heads/main
-//   worktree /home/ann/project
-//   HEAD 3f2a…
-//   branch refs/heads/main
-QByteArray historyRefs(const QString& path);
+//   \0local\0file:.git/config\0core.bare\nfalse\0…\0
+//   ref: refs/heads/main
+//   \0linked\0{HEAD of worktrees/linked}\0info/grafts\0(none)\0shallow\0(none)
+QByteArray historyKey(const QString& path);
 
 // The refs under prefix ("refs/heads" or "refs/tags") by the commit they point at; an annotated tag by the
 // commit it tags.

@@ -15,11 +15,13 @@ QString arg(const char* text) {
 
 // "remote" prints one name a line; names are compared as printed.
 bool hasOriginRemote(const QString& repositoryPath) {
-    return listingLines(utf8OrEmpty(run({arg("remote")}, repositoryPath).stdout)).contains(arg("origin"));
+    return listingLines(utf8OrEmpty(runReadOnly({arg("remote")}, repositoryPath).stdout))
+        .contains(arg("origin"));
 }
 
 bool isMergeInProgress(const QString& repositoryPath) {
-    return run({arg("rev-parse"), arg("--quiet"), arg("--verify"), arg("MERGE_HEAD")}, repositoryPath, {0, 1})
+    return runReadOnly({arg("rev-parse"), arg("--quiet"), arg("--verify"), arg("MERGE_HEAD")}, repositoryPath,
+                       {0, 1})
                .status == 0;
 }
 
@@ -86,10 +88,11 @@ void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary,
 }
 
 QSet<QString> filesInHead(const QString& repositoryPath) {
-    if (run({arg("rev-parse"), arg("--verify"), arg("HEAD")}, repositoryPath, {0, 128}).status != 0)
+    if (runReadOnly({arg("rev-parse"), arg("--verify"), arg("HEAD")}, repositoryPath, {0, 128}).status != 0)
         return {};
     const QByteArray listing =
-        run({arg("ls-tree"), arg("-r"), arg("-z"), arg("--name-only"), arg("HEAD")}, repositoryPath).stdout;
+        runReadOnly({arg("ls-tree"), arg("-r"), arg("-z"), arg("--name-only"), arg("HEAD")}, repositoryPath)
+            .stdout;
     QSet<QString> files;
     for (const QByteArrayView piece : splitRecords(listing, '\0')) {
         if (const auto path = decodeUtf8(piece))
@@ -119,7 +122,7 @@ void discard(const QStringList& paths, const QString& repositoryPath) {
 void discardAll(const QString& repositoryPath) {
     // The snapshot's status command: its "--no-renames" lists a staged rename's old path too, so it is
     // restored as well.
-    const QByteArray status = run(statusArguments(), repositoryPath).stdout;
+    const QByteArray status = runReadOnly(statusArguments(), repositoryPath).stdout;
     QStringList paths;
     for (const WorkingFile& file : parseStatus(status)) {
         if (file.state != FileState::untracked)
@@ -130,8 +133,8 @@ void discardAll(const QString& repositoryPath) {
 
 void push(const QString& repositoryPath) {
     const auto upstream =
-        run({arg("rev-parse"), arg("--abbrev-ref"), arg("--symbolic-full-name"), arg("@{upstream}")},
-            repositoryPath, {0, 128});
+        runReadOnly({arg("rev-parse"), arg("--abbrev-ref"), arg("--symbolic-full-name"), arg("@{upstream}")},
+                    repositoryPath, {0, 128});
     if (upstream.status == 0) {
         run({arg("push")}, repositoryPath);
         return;
@@ -179,7 +182,8 @@ void stash(const QString& message, const QString& repositoryPath) {
 void setOriginURL(const QString& address, const QString& repositoryPath) {
     const QString saved = RepositoryTools::remoteAddressToSave<GitFailure>(address, [&] {
         return RepositoryTools::addressFromOutput(
-            run({arg("config"), arg("--get"), arg("remote.origin.url")}, repositoryPath, {0, 1}).stdout);
+            runReadOnly({arg("config"), arg("--get"), arg("remote.origin.url")}, repositoryPath, {0, 1})
+                .stdout);
     });
     const QString verb = hasOriginRemote(repositoryPath) ? arg("set-url") : arg("add");
     run({arg("remote"), verb, arg("--"), arg("origin"), saved}, repositoryPath);

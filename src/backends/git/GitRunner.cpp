@@ -29,12 +29,32 @@ QProcessEnvironment childEnvironment() {
     return environment;
 }
 
-CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
-                  const QSet<qint32>& accepted) {
+QProcessEnvironment readOnlyEnvironment() {
+    QProcessEnvironment environment = childEnvironment();
+    environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    return environment;
+}
+
+namespace {
+
+CommandOutput runIn(const QProcessEnvironment& environment, const QStringList& arguments,
+                    const std::optional<QString>& directory, const QSet<qint32>& accepted) {
     const QString errorFile =
         QStringLiteral("ostvane-git-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
     return ChildProcess::runTool<GitFailure>(executablePath(), QStringList{QStringLiteral("--no-pager")},
-                                             arguments, directory, childEnvironment(), errorFile, accepted);
+                                             arguments, directory, environment, errorFile, accepted);
+}
+
+} // namespace
+
+CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
+                  const QSet<qint32>& accepted) {
+    return runIn(childEnvironment(), arguments, directory, accepted);
+}
+
+CommandOutput runReadOnly(const QStringList& arguments, const std::optional<QString>& directory,
+                          const QSet<qint32>& accepted) {
+    return runIn(readOnlyEnvironment(), arguments, directory, accepted);
 }
 
 GitFailure commandFailure(const QStringList& arguments, const CommandOutput& output) {

@@ -13,7 +13,7 @@ constexpr int historyLimit = 250;
 RepositorySnapshot snapshotWithHistory(const QString& path,
                                        const std::function<QList<Changeset>()>& readHistory) {
     RepositorySnapshot snapshot;
-    snapshot.files = parseStatus(run(statusArguments(), path).stdout);
+    snapshot.files = parseStatus(runReadOnly(statusArguments(), path).stdout);
     snapshot.bookmarks = loadBranches(path);
     snapshot.branch = currentBranch(path);
     snapshot.history = readHistory();
@@ -32,7 +32,8 @@ RepositorySnapshot loadSnapshot(const QString& path) {
 
 RepositorySnapshot loadSnapshot(const QString& path, SnapshotReuse& reuse) {
     return snapshotWithHistory(path, [&] {
-        return reuse.history(path, historyRefs(path), [&] { return loadHistory(path, historyLimit); });
+        return reuse.history(
+            path, [&] { return historyKey(path); }, [&] { return loadHistory(path, historyLimit); });
     });
 }
 

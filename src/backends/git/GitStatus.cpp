@@ -62,7 +62,8 @@ QList<WorkingFile> parseStatus(const QByteArray& data) {
 }
 
 QString repositoryRoot(const QString& path) {
-    const CommandOutput output = run({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, path);
+    const CommandOutput output =
+        runReadOnly({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, path);
     const QString root = utf8OrEmpty(output.stdout).trimmed();
     if (root.isEmpty())
         throw GitFailure::invalidRepository(path);

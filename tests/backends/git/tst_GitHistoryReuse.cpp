@@ -3,10 +3,15 @@
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 using namespace tandril;
 using test::RecordingGit;
@@ -29,6 +34,32 @@ QStringList recordedCommands(const std::function<void()>& work) {
     work();
     return git.commands();
 }
+
+// While it lives, GIT names a script that makes one more commit on the current branch just before the first
+// log command runs, as a commit made in a terminal while a refresh reads the history would.
+class CommitDuringLog {
+public:
+    CommitDuringLog() {
+        const QString script = folder.filePath(QStringLiteral("git"));
+        const QByteArray git = test::shellQuoted(QStandardPaths::findExecutable(QStringLiteral("git")));
+        const QByteArray marker = test::shellQuoted(folder.filePath(QStringLiteral("committed")));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the script");
+        file.write("#!/bin/sh\ncase \" $* \" in *\" log \"*)\n  if [ ! -e " + marker + " ]; then : > " +
+                   marker + "; " + git + " commit --quiet --allow-empty -m Sneaked; fi;;\nesac\nexec " + git +
+                   " \"$@\"\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        file.close();
+        qputenv("GIT", script.toUtf8());
+    }
+    ~CommitDuringLog() { qunsetenv("GIT"); }
+    CommitDuringLog(const CommitDuringLog&) = delete;
+    CommitDuringLog& operator=(const CommitDuringLog&) = delete;
+
+private:
+    QTemporaryDir folder;
+};
 
 // Three commits on main with a tag, a branch on the second, and a remote that has been fetched once.
 struct Fixture {
@@ -97,6 +128,12 @@ private Q_SLOTS:
         QTest::newRow("branch delete") << git({"branch", "--quiet", "-D", "topic"}) << true;
         QTest::newRow("branch rename") << git({"branch", "-m", "topic", "renamed"}) << true;
         QTest::newRow("replace ref") << git({"replace", "HEAD~1", "upstream/main"}) << true;
+        QTest::newRow("grafts") << Change([](const ScratchRepository& repository, const ScratchRepository&) {
+            const QByteArray second = repository.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")});
+            repository.write(QStringLiteral(".git/info/grafts"), second);
+        }) << true;
+        QTest::newRow("configuration") << git({"config", "log.showRoot", "false"}) << true;
+        QTest::newRow("pack refs") << git({"pack-refs", "--all"}) << false;
         QTest::newRow("commit in a linked working tree")
             << Change([](const ScratchRepository& repository, const ScratchRepository&) {
                    const QString linked = repository.path() + QStringLiteral("-linked");
@@ -133,6 +170,108 @@ private Q_SLOTS:
         QDir(path + QStringLiteral("-linked")).removeRecursively();
     }
 
+    // A ref that moves while the history is read and moves back afterwards leaves nothing of the moment
+    // between in the next refresh's history.
+    void refAtTheHistoryReadAndBack() {
+        Fixture fixture;
+        const QString path = fixture.repository.path();
+        const QByteArray tip = fixture.repository.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+        SnapshotReuse reuse;
+        {
+            const CommitDuringLog commit;
+            QCOMPARE(GitBackend::loadSnapshot(path, reuse).history.first().summary,
+                     QStringLiteral("Sneaked"));
+        }
+        fixture.repository.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--soft"),
+                                QString::fromLatin1(tip.trimmed())});
+        QCOMPARE(GitBackend::loadSnapshot(path, reuse).history, GitBackend::loadSnapshot(path).history);
+    }
+
+    void graftsFromAnyWorkingTree_data() {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("emptyConfiguration");
+        QTest::newRow("linked working tree") << true << false;
+        QTest::newRow("empty repository configuration") << false << true;
+    }
+
+    // The grafts live in the folder that every working tree of the repository shares.
+    void graftsFromAnyWorkingTree() {
+        QFETCH(bool, linked);
+        QFETCH(bool, emptyConfiguration);
+        Fixture fixture;
+        QString path = fixture.repository.path();
+        const QTemporaryDir folder;
+        if (linked) {
+            path = folder.filePath(QStringLiteral("linked"));
+            fixture.repository.git({QStringLiteral("worktree"), QStringLiteral("add"),
+                                    QStringLiteral("--quiet"), QStringLiteral("--detach"), path});
+        }
+        if (emptyConfiguration)
+            fixture.repository.write(QStringLiteral(".git/config"), {});
+        SnapshotReuse reuse;
+        GitBackend::loadSnapshot(path, reuse);
+        fixture.repository.write(
+            QStringLiteral(".git/info/grafts"),
+            fixture.repository.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}));
+        const QList<Changeset> refreshed = GitBackend::loadSnapshot(path, reuse).history;
+        QCOMPARE(refreshed.size(), 3);
+        QCOMPARE(refreshed, GitBackend::loadSnapshot(path).history);
+    }
+
+    // A shallow clone that is deepened moves no ref and shows more history.
+    void shallowCloneDeepened() {
+        Fixture fixture;
+        ScratchRepository clone(RepositoryKind::git, false);
+        test::runTool(QStringLiteral("git"),
+                      {QStringLiteral("clone"), QStringLiteral("--quiet"), QStringLiteral("--depth=1"),
+                       QStringLiteral("file://") + fixture.repository.path(), clone.path()},
+                      clone.path());
+        SnapshotReuse reuse;
+        QCOMPARE(GitBackend::loadSnapshot(clone.path(), reuse).history.size(), 1);
+        clone.git({QStringLiteral("fetch"), QStringLiteral("--quiet"), QStringLiteral("--deepen=2")});
+        const QList<Changeset> refreshed = GitBackend::loadSnapshot(clone.path(), reuse).history;
+        QCOMPARE(refreshed.size(), 3);
+        QCOMPARE(refreshed, GitBackend::loadSnapshot(clone.path()).history);
+    }
+
+    void recentRepositories_data() {
+        QTest::addColumn<int>("othersBetween");
+        QTest::addColumn<qsizetype>("budget");
+        QTest::addColumn<bool>("loadsAgain");
+        const qsizetype plenty = SnapshotReuse::defaultBudget;
+        QTest::newRow("one other") << 1 << plenty << false;
+        QTest::newRow("as many as are kept")
+            << int(SnapshotReuse::defaultRepositories) - 1 << plenty << false;
+        QTest::newRow("one more than are kept") << int(SnapshotReuse::defaultRepositories) << plenty << true;
+        QTest::newRow("over the memory budget") << 1 << qsizetype(1) << true;
+    }
+
+    // Switching back to a repository refreshed a moment ago reads its history again only when too many
+    // others, or too much, came between.
+    void recentRepositories() {
+        QFETCH(int, othersBetween);
+        QFETCH(qsizetype, budget);
+        QFETCH(bool, loadsAgain);
+        Fixture fixture;
+        const QString path = fixture.repository.path();
+        std::vector<std::unique_ptr<ScratchRepository>> others;
+        for (int index = 0; index < othersBetween; ++index) {
+            others.push_back(std::make_unique<ScratchRepository>(RepositoryKind::git));
+            others.back()->write(QStringLiteral("o.txt"), QByteArray::number(index));
+            others.back()->commitAll(QStringLiteral("Other"));
+        }
+        SnapshotReuse reuse(SnapshotReuse::defaultRepositories, budget);
+        GitBackend::loadSnapshot(path, reuse);
+        for (const auto& other : others)
+            QCOMPARE(GitBackend::loadSnapshot(other->path(), reuse).history,
+                     GitBackend::loadSnapshot(other->path()).history);
+
+        RepositorySnapshot back;
+        const QStringList commands = recordedCommands([&] { back = GitBackend::loadSnapshot(path, reuse); });
+        QCOMPARE(logCommand(commands) >= 0, loadsAgain);
+        QCOMPARE(back.history, GitBackend::loadSnapshot(path).history);
+    }
+
     // A refresh that reuses leaves out only the history's own commands; the others run as always, in order.
     void reuseSkipsOnlyTheHistoryCommands() {
         Fixture fixture;
@@ -146,7 +285,10 @@ private Q_SLOTS:
         QVERIFY(log > 0);
         QCOMPARE(first[log - 1], QStringLiteral("rev-parse --verify HEAD"));
         QVERIFY(first[log + 3].startsWith(QStringLiteral("rev-list --count")));
-        expected.remove(log - 1, 5);
+        // The key is read before the history's commands, and once more after them when nothing was kept.
+        const qsizetype keyCommands = 2;
+        QCOMPARE(first.mid(log + 4, keyCommands), first.mid(log - 1 - keyCommands, keyCommands));
+        expected.remove(log - 1, 5 + keyCommands);
         QCOMPARE(second, expected);
     }
 

@@ -3,8 +3,12 @@
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace tandril;
 using test::RecordingGit;
@@ -37,7 +41,11 @@ QStringList names(const QList<Bookmark>& branches) {
     return list;
 }
 
+using Reading = std::function<void(const QString& path)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Reading)
 
 class GitSnapshotTest : public QObject {
     Q_OBJECT
@@ -124,6 +132,36 @@ private Q_SLOTS:
         QCOMPARE(snapshot.history.size(), 2);
         QCOMPARE(snapshot.defaultBranch, QStringLiteral("main"));
         QCOMPARE(snapshot.currentBranchIsPublished, true);
+    }
+
+    void readingLeavesTheIndexAlone_data() {
+        QTest::addColumn<Reading>("reading");
+        QTest::newRow("snapshot") << Reading([](const QString& path) { GitBackend::loadSnapshot(path); });
+        QTest::newRow("working-file diff") << Reading([](const QString& path) {
+            GitBackend::workingFileDiff({QStringLiteral("b.txt"), FileState::modified}, path)
+                .waitForFinished();
+        });
+    }
+
+    // A refresh runs whenever the window becomes active; were it to rewrite the index, a git add that the
+    // user runs meanwhile would fail on index.lock.
+    void readingLeavesTheIndexAlone() {
+        QFETCH(Reading, reading);
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write(QStringLiteral("a.txt"), "a\n");
+        repository.write(QStringLiteral("b.txt"), "b\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("b.txt"), "changed\n");
+        // The same content with another time: git would refresh the entry's stat data in the index.
+        QFile touched(repository.filePath(QStringLiteral("a.txt")));
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                    QFileDevice::FileModificationTime));
+        touched.close();
+        const QByteArray index = repository.read(QStringLiteral(".git/index"));
+
+        reading(repository.path());
+        QVERIFY2(repository.read(QStringLiteral(".git/index")) == index, "the index was written");
     }
 
     void firstFailureEndsIt() {
