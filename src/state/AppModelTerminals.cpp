@@ -47,8 +47,14 @@ void AppModel::showInFinder(const QString& path) {
 void AppModel::openWithDefaultApplication(const WorkingFile& file) {
     if (!selectedRepository())
         return;
-    platform.workspace->openURL(
-        QUrl::fromLocalFile(RepositoryTools::filePath(selectedRepository()->path, file.path)));
+    // As with a missing file manager: a desktop with no application for the file's type would otherwise
+    // leave the action without any answer.
+    if (!platform.workspace->openURL(
+            QUrl::fromLocalFile(RepositoryTools::filePath(selectedRepository()->path, file.path))))
+        setPresentedError(PresentedError::make(
+            QStringLiteral("Open with Default Program"),
+            QStringLiteral("No application was found for this file. Choose a default application for its "
+                           "type.")));
 }
 
 void AppModel::openInTerminal(const std::optional<QString>& path) {

@@ -302,30 +302,40 @@ private Q_SLOTS:
         QCOMPARE(workspace().revealed.size(), 1);
     }
 
-    void revealWithoutAFileManager_data() {
+    void desktopWithoutAnApplication_data() {
         QTest::addColumn<QString>("title");
-        QTest::addColumn<bool>("fileManager");
-        for (const bool fileManager : {true, false}) {
-            const char* desktop = fileManager ? ", file manager" : ", none";
-            QTest::addRow("Reveal in Finder%s", desktop) << "Reveal in Finder" << fileManager;
-            QTest::addRow("Show in Finder%s", desktop) << "Show in Finder" << fileManager;
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<QString>("message");
+        const QString noFileManager = QStringLiteral("No file manager was found. Install one, or choose a "
+                                                     "default application for folders.");
+        const QString noApplication = QStringLiteral("No application was found for this file. Choose a "
+                                                     "default application for its type.");
+        for (const bool handled : {true, false}) {
+            const char* desktop = handled ? ", handled" : ", none";
+            QTest::addRow("Reveal in Finder%s", desktop) << "Reveal in Finder" << handled << noFileManager;
+            QTest::addRow("Show in Finder%s", desktop) << "Show in Finder" << handled << noFileManager;
+            QTest::addRow("Open with Default Program%s", desktop)
+                << "Open with Default Program" << handled << noApplication;
         }
     }
 
-    void revealWithoutAFileManager() {
+    void desktopWithoutAnApplication() {
         QFETCH(QString, title);
-        QFETCH(bool, fileManager);
-        workspace().revealSucceeds = fileManager;
+        QFETCH(bool, handled);
+        QFETCH(QString, message);
+        workspace().revealSucceeds = handled;
+        workspace().openSucceeds = handled;
         if (title == QLatin1String("Show in Finder"))
             model->showInFinder(repositoryPath());
-        else
+        else if (title == QLatin1String("Reveal in Finder"))
             model->revealInFinder(WorkingFile{"a.txt", FileState::modified});
-        QCOMPARE(workspace().revealed.size(), 1);
-        if (fileManager)
+        else
+            model->openWithDefaultApplication(WorkingFile{"a.txt", FileState::modified});
+        QCOMPARE(workspace().revealed.size() + workspace().openedWithDefault.size(), 1);
+        if (handled)
             QVERIFY(!model->presentedError());
         else
-            expectError(title, QStringLiteral("No file manager was found. Install one, or choose a default "
-                                              "application for folders."));
+            expectError(title, message);
     }
 
     // Terminals.

@@ -20,7 +20,7 @@ void FakeWorkspace::openURLs(const QList<QUrl>& urls, const QUrl& applicationURL
 
 bool FakeWorkspace::openURL(const QUrl& url) {
     openedWithDefault.append(url);
-    return true;
+    return openSucceeds;
 }
 
 bool FakeWorkspace::revealFiles(const QList<QUrl>& urls) {

@@ -29,6 +29,7 @@ public:
     QList<QUrl> openedWithDefault;       // openURL calls
     QList<QList<QUrl>> revealed;         // revealFiles calls
     bool revealSucceeds = true;          // false: no file manager
+    bool openSucceeds = true;            // false: no application for the file's type
     QList<RunningApplication> running;   // what runningApplications filters
     QList<RunningApplication> activated; // activate calls
     QStringList lookedUp;                // every identifier asked for, in order
