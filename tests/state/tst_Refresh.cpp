@@ -321,7 +321,8 @@ private Q_SLOTS:
         } else {
             model->addToIgnoreFile(QStringLiteral("*.log"));
         }
-        QTRY_COMPARE(listed(), after);
+        // The operation's own refresh runs through plain hg while the held one occupies the server.
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), after, 30000);
         QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
 
         tool.release();

@@ -69,7 +69,7 @@ QByteArray heldListingBody(const QString& realToolName, const QString& command) 
         "  exec " +
         real + " --config \"hooks.post-" + command.toUtf8() +
         "=if [ -e '$DIR/armed' ] && mkdir '$DIR/held' 2>/dev/null; then : > '$DIR/read'; "
-        "while [ ! -e '$DIR/release' ]; do sleep 0.01; done; fi\" \"$@\";;\n"
+        "while [ -d '$DIR' ] && [ ! -e '$DIR/release' ]; do sleep 0.01; done; fi\" \"$@\";;\n"
         "esac\n";
     return served + "case \" $* \" in *\" " + command.toUtf8() +
            " \"*)\n"
@@ -78,7 +78,7 @@ QByteArray heldListingBody(const QString& realToolName, const QString& command) 
            real +
            " \"$@\" > \"$DIR/listing\"; code=$?\n"
            "    : > \"$DIR/read\"\n"
-           "    while [ ! -e \"$DIR/release\" ]; do sleep 0.01; done\n"
+           "    while [ -d \"$DIR\" ] && [ ! -e \"$DIR/release\" ]; do sleep 0.01; done\n"
            "    cat \"$DIR/listing\"; exit $code\n"
            "  fi;;\n"
            "esac\n"
@@ -119,6 +119,12 @@ QList<qint64> GatedTool::startedProcesses() const {
 
 HeldListing::HeldListing(const QString& realToolName, const QString& command)
     : ScriptTool(heldListingBody(realToolName, command)) {}
+
+HeldListing::~HeldListing() {
+    // A test that failed while holding must not leave its listing waiting for good: later ones wait
+    // for the work pool.
+    release();
+}
 
 void HeldListing::arm() const {
     touch(filePath(QStringLiteral("armed")));

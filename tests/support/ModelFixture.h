@@ -71,6 +71,7 @@ public:
 class HeldListing : public ScriptTool {
 public:
     explicit HeldListing(const QString& realToolName, const QString& command = QStringLiteral("status"));
+    ~HeldListing();
 
     void arm() const;
     // The held listing has been read.
