@@ -120,6 +120,8 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     QByteArray statusOfHalf;
     QByteArray statusOfRest;
     CommandOutput resolve;
+    // "-X" costs hg more than "-I" for as many folders (and the top's own files come with it): that lane
+    // takes the short listings, the other the history.
     Lane other;
     std::future<void> otherDone =
         std::async(std::launch::async, [&, limited = ChildProcess::currentTimeLimit().has_value()] {
@@ -128,17 +130,17 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
                 limit.emplace();
             if (!half.isEmpty())
                 other.step(1, [&] { statusOfRest = partialStatus(path, QStringLiteral("-X"), half); });
-            other.step(3, [&] { snapshot.history = loadHistory(path, historyLimit); });
+            other.step(2, [&] { resolve = loadResolveList(path); });
+            other.step(4, [&] { snapshot.bookmarks = loadBookmarks(path); });
+            other.step(5, [&] { snapshot.branch = loadBranch(path); });
+            other.step(6, [&] { snapshot.paths = loadPaths(path); });
         });
     Lane own;
     own.step(1, [&] {
         statusOfHalf = half.isEmpty() ? read(statusArguments(), path).stdout
                                       : partialStatus(path, QStringLiteral("-I"), half);
     });
-    own.step(2, [&] { resolve = loadResolveList(path); });
-    own.step(4, [&] { snapshot.bookmarks = loadBookmarks(path); });
-    own.step(5, [&] { snapshot.branch = loadBranch(path); });
-    own.step(6, [&] { snapshot.paths = loadPaths(path); });
+    own.step(3, [&] { snapshot.history = loadHistory(path, historyLimit); });
     otherDone.get();
     Lane::rethrowFirst(own, other);
     // Every record ends with its NUL; the one between keeps a half that lacked it apart.
