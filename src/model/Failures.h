@@ -107,6 +107,7 @@ public:
     const QString& folder() const { return directory; }
     const QString& toolOutput() const { return output; }
     TimeLimitFailure withOutput(QString text) const { return {command, directory, seconds, std::move(text)}; }
+    TimeLimitFailure withCommand(QString line) const { return {std::move(line), directory, seconds, output}; }
     QString description() const override;
 
 private:

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -121,9 +122,15 @@ struct Server {
     }
 };
 
+// At most this many servers per folder, so that a snapshot's independent reads can run side by side; a
+// command that finds them all busy runs through plain hg. Each one costs tens of megabytes.
+constexpr size_t serversPerFolder = 2;
+
+using Servers = std::vector<std::shared_ptr<Server>>;
+
 struct Pool {
     std::mutex mutex;
-    std::map<QString, std::shared_ptr<Server>> servers;
+    std::map<QString, Servers> servers;
     std::condition_variable idleCheck;
     bool janitorRuns = false;
     bool stopped = false;
@@ -145,19 +152,18 @@ void janitor() {
         const milliseconds interval =
             std::clamp(servers.idleLimit / 2, milliseconds(20), milliseconds(std::chrono::seconds(30)));
         servers.idleCheck.wait_for(lock, interval);
-        std::vector<std::shared_ptr<Server>> idle;
+        Servers idle;
         for (auto entry = servers.servers.begin(); entry != servers.servers.end();) {
-            Server& server = *entry->second;
-            if (server.busy.try_lock()) {
-                const bool expired = Clock::now() - server.lastUsed >= servers.idleLimit;
-                server.busy.unlock();
-                if (expired) {
-                    idle.push_back(entry->second);
-                    entry = servers.servers.erase(entry);
-                    continue;
-                }
-            }
-            ++entry;
+            std::erase_if(entry->second, [&](const std::shared_ptr<Server>& server) {
+                if (!server->busy.try_lock())
+                    return false;
+                const bool expired = Clock::now() - server->lastUsed >= servers.idleLimit;
+                server->busy.unlock();
+                if (expired)
+                    idle.push_back(server);
+                return expired;
+            });
+            entry = entry->second.empty() ? servers.servers.erase(entry) : std::next(entry);
         }
         lock.unlock();
         idle.clear();
@@ -386,30 +392,42 @@ private:
     Attempt attempt() {
         std::shared_ptr<Server> server;
         bool fresh = false;
-        // Servers whose files changed end outside the pool's lock, when this goes.
-        std::vector<std::shared_ptr<Server>> retired;
+        // Servers whose files changed end outside the pool's lock, when this goes; a busy one when its
+        // command is done.
+        Servers retired;
         {
             Pool& servers = pool();
             const std::lock_guard lock(servers.mutex);
             if (servers.stopped || !servers.enabled)
                 return Attempt::noServer;
-            std::shared_ptr<Server>& slot = servers.servers[request.directory];
-            if (slot && (slot->program != request.program || slot->environment != request.environment ||
-                         slot->stamp != stamp))
-                retired.push_back(std::exchange(slot, nullptr));
-            if (slot && slot->failedToStart)
+            Servers& folder = servers.servers[request.directory];
+            std::erase_if(folder, [&](const std::shared_ptr<Server>& running) {
+                const bool outdated = running->program != request.program ||
+                                      running->environment != request.environment || running->stamp != stamp;
+                if (outdated)
+                    retired.push_back(running);
+                return outdated;
+            });
+            if (std::ranges::any_of(folder, [](const auto& running) { return running->failedToStart; }))
                 return Attempt::noServer;
-            if (!slot) {
-                slot = std::make_shared<Server>();
-                slot->program = request.program;
-                slot->environment = request.environment;
-                slot->directory = request.directory;
-                slot->stamp = stamp;
+            for (const std::shared_ptr<Server>& running : folder) {
+                if (running->busy.try_lock()) {
+                    server = running;
+                    break;
+                }
+            }
+            if (!server) {
+                if (folder.size() >= serversPerFolder)
+                    return Attempt::noServer;
+                server = std::make_shared<Server>();
+                server->program = request.program;
+                server->environment = request.environment;
+                server->directory = request.directory;
+                server->stamp = stamp;
+                server->busy.lock();
+                folder.push_back(server);
                 fresh = true;
             }
-            if (!slot->busy.try_lock())
-                return Attempt::noServer;
-            server = slot;
         }
         retired.clear();
         std::unique_lock busy(server->busy, std::adopt_lock);
@@ -543,8 +561,11 @@ private:
             Pool& servers = pool();
             const std::lock_guard lock(servers.mutex);
             const auto found = servers.servers.find(server.directory);
-            if (found != servers.servers.end() && found->second.get() == &server)
-                servers.servers.erase(found);
+            if (found != servers.servers.end()) {
+                std::erase_if(found->second, [&](const auto& running) { return running.get() == &server; });
+                if (found->second.empty())
+                    servers.servers.erase(found);
+            }
         }
         server.kill();
     }
@@ -587,13 +608,30 @@ std::optional<pid_t> serverProcess(const QString& directory) {
     Pool& servers = pool();
     const std::lock_guard lock(servers.mutex);
     const auto found = servers.servers.find(directory);
-    if (found == servers.servers.end() || found->second->failedToStart || !found->second->busy.try_lock())
+    if (found == servers.servers.end())
         return std::nullopt;
-    const pid_t pid = found->second->pid;
-    found->second->busy.unlock();
-    if (pid <= 0)
-        return std::nullopt;
-    return pid;
+    for (const std::shared_ptr<Server>& server : found->second) {
+        if (server->failedToStart || !server->busy.try_lock())
+            continue;
+        const pid_t pid = server->pid;
+        server->busy.unlock();
+        if (pid > 0)
+            return pid;
+    }
+    return std::nullopt;
+}
+
+std::vector<pid_t> serverProcesses(const QString& directory) {
+    Pool& servers = pool();
+    const std::lock_guard lock(servers.mutex);
+    std::vector<pid_t> processes;
+    if (const auto found = servers.servers.find(directory); found != servers.servers.end()) {
+        for (const std::shared_ptr<Server>& server : found->second) {
+            if (const pid_t pid = server->pid; pid > 0)
+                processes.push_back(pid);
+        }
+    }
+    return processes;
 }
 
 void stopAll() {
@@ -602,8 +640,8 @@ void stopAll() {
     {
         const std::lock_guard lock(servers.mutex);
         servers.stopped = true;
-        for (auto& [directory, server] : servers.servers)
-            all.push_back(server);
+        for (auto& [directory, folder] : servers.servers)
+            all.insert(all.end(), folder.begin(), folder.end());
         servers.servers.clear();
     }
     std::vector<Server*> idle;

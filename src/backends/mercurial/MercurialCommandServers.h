@@ -9,15 +9,17 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
 // hg's start-up costs 0.25-0.4 s before every command, and a refresh runs eight of them. Mercurial's own
 // command server ("hg serve --cmdserver pipe") answers a command in a few hundredths once it runs: framed
-// channels over its standard input and output. The application starts one per repository folder in use, as
-// its own child, so that no two repositories share a server (each loads its own extensions), no socket is
-// made anywhere, and none outlives the application: a server ends when its standard input closes, at the
-// latest when the application's process does.
+// channels over its standard input and output. The application starts them per repository folder in use,
+// as its own children: one, and a second only while the first is serving another command (at most two), so
+// that no two repositories share a server (each loads its own extensions), no socket is made anywhere, and
+// none outlives the application: a server ends when its standard input closes, at the latest when the
+// application's process does.
 namespace tandril::MercurialBackend::CommandServers {
 
 struct Request {
@@ -32,14 +34,15 @@ struct Request {
     QString shownAs;
 };
 
-// Runs one read-only command on the folder's server, starting it when none runs or when a configuration
-// file it read has changed since (the server reads them only once). Returns none when no server can take
-// the command now (servers turned off, the server cannot start, or it is serving another command): the
-// caller then runs plain hg. A server that stays stopped (SIGSTOP, a debugger) for a few seconds is ended
-// and the command runs once more on a fresh one; when that one stops too, the call throws PlatformError.
-// Under a ChildProcess::ReadingTimeLimit a command that outlives the limit ends its server and throws
-// TimeLimitFailure. When isCancelled says so, the call throws CancellationError within a fraction of a
-// second; the server is ended unless its command finishes within that moment.
+// Runs one read-only command on an idle server of the folder, starting one when none is idle and fewer than
+// two run, and starting them afresh when a configuration file they read has changed since (a server reads
+// them only once). Returns none when no server can take the command now (servers turned off, a server
+// cannot start, or both are serving other commands): the caller then runs plain hg. A server that stays
+// stopped (SIGSTOP, a debugger) for a few seconds is ended and the command runs once more on a fresh one;
+// when that one stops too, the call throws PlatformError. Under a ChildProcess::ReadingTimeLimit a command
+// that outlives the limit ends its server and throws TimeLimitFailure. When isCancelled says so, the call
+// throws CancellationError within a fraction of a second; the server is ended unless its command finishes
+// within that moment.
 std::optional<CommandOutput> run(const Request& request, const CommandRunner::CancellationCheck& isCancelled);
 
 // On by default; off, every command runs through plain hg.
@@ -47,8 +50,10 @@ void setEnabled(bool enabled);
 bool isEnabled();
 // A server that has served nothing for this long ends.
 void setIdleLimit(std::chrono::milliseconds limit);
-// The process of the folder's running server, if any.
+// The process of an idle running server of the folder, if any.
 std::optional<pid_t> serverProcess(const QString& directory);
+// The processes of every running server of the folder, busy or not.
+std::vector<pid_t> serverProcesses(const QString& directory);
 // Ends every server; later commands run through plain hg. Runs when the application quits.
 void stopAll();
 

@@ -2,6 +2,7 @@
 #include "backends/mercurial/MercurialCommandServers.h"
 #include "support/ScratchRepository.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <vector>
 
 using namespace tandril;
 using test::ScratchRepository;
@@ -52,6 +54,30 @@ bool processExists(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
 
+// Top-level folders of every kind the two halves of a status must split between them without a record lost
+// or doubled: ignored with a tracked file, a name hg could read as an option, a pattern or a pattern kind,
+// a nested repository, a link to a folder, a folder gone from the disk, an empty and a hidden one.
+void buildManyFolders(const ScratchRepository& repository) {
+    repository.write(QStringLiteral(".hgignore"), "syntax: glob\nignored/**\n");
+    for (const char* file : {"root.txt", "ignored/kept.txt", "a b/c.txt", "ünï/e.txt", "gone/f.txt",
+                             "gone/g.txt", "path:odd/h.txt", "-x/i.txt"})
+        repository.write(QString::fromUtf8(file), "one\n");
+    repository.hg({"add", "-q", "ignored/kept.txt"});
+    repository.hg({"commit", "-A", "-q", "-m", "First"});
+    repository.hg({"bookmark", "marked"});
+    for (const char* file : {"root.txt", "ignored/kept.txt", "ünï/e.txt"})
+        repository.write(QString::fromUtf8(file), "two\n");
+    repository.hg({"remove", "-q", "a b/c.txt"});
+    QDir(repository.filePath(QStringLiteral("gone"))).removeRecursively();
+    for (const char* file : {"root-new.txt", "ignored/junk.txt", "-x/new.txt", "[glob]*/d.txt",
+                             ".hidden/j.txt", "path:odd/new.txt", "nested/k.txt"})
+        repository.write(QString::fromUtf8(file), "new\n");
+    repository.hg({"add", "-q", "[glob]*/d.txt"});
+    repository.hg({"init", "nested"});
+    QVERIFY(QDir(repository.path()).mkdir(QStringLiteral("empty")));
+    QVERIFY(QFile::link(QStringLiteral("ünï"), repository.filePath(QStringLiteral("link"))));
+}
+
 } // namespace
 
 class MercurialServersTest : public QObject {
@@ -62,6 +88,31 @@ private Q_SLOTS:
     void cleanup() {
         test::restoreToolVariables();
         CommandServers::setIdleLimit(std::chrono::minutes(5));
+        CommandServers::setEnabled(!test::runsPlainHg());
+    }
+
+    // The servers read a snapshot in two lanes, the status in two halves; what comes of it is exactly what
+    // plain hg's commands one after another give.
+    void snapshotOnServersIsPlainHgs() {
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        buildManyFolders(repository);
+        CommandServers::setEnabled(true);
+        const RepositorySnapshot served = MercurialBackend::loadSnapshot(repository.path());
+        CommandServers::setEnabled(false);
+        const RepositorySnapshot plain = MercurialBackend::loadSnapshot(repository.path());
+
+        QCOMPARE(served.files, plain.files);
+        QStringList listed;
+        for (const WorkingFile& file : served.files)
+            listed.append(rawValue(file.state) + QLatin1Char(' ') + file.path);
+        QCOMPARE(listed, (QStringList{"? -x/new.txt", "? .hidden/j.txt", "A [glob]*/d.txt", "R a b/c.txt",
+                                      "! gone/f.txt", "! gone/g.txt", "M ignored/kept.txt", "? link",
+                                      "? path:odd/new.txt", "? root-new.txt", "M root.txt", "M ünï/e.txt"}));
+        QCOMPARE(served.history, plain.history);
+        QCOMPARE(served.bookmarks, plain.bookmarks);
+        QCOMPARE(served.branch, plain.branch);
+        QCOMPARE(served.activeBookmark, plain.activeBookmark);
+        QCOMPARE(served.paths, plain.paths);
     }
 
     // Each repository's commands load that repository's own extension file, though both name it alike.
@@ -148,31 +199,50 @@ private Q_SLOTS:
         const std::optional<pid_t> stopped = CommandServers::serverProcess(repository.path());
         QVERIFY(stopped);
         if (whileServing) {
-            // The hook runs as the server's child: $PPID is the server.
-            repository.write(
-                QStringLiteral(".hg/hgrc"),
-                "[hooks]\npre-status = mkdir .hg/stopped-once 2>/dev/null && kill -STOP $PPID; true\n");
+            // The hook runs as the server's child: $PPID is the server, whichever of the two serves.
+            repository.write(QStringLiteral(".hg/hgrc"),
+                             "[hooks]\npre-status = mkdir .hg/stopped-once 2>/dev/null && echo $PPID "
+                             ">.hg/stopped-once/server && kill -STOP $PPID; true\n");
         } else {
             QCOMPARE(::kill(*stopped, SIGSTOP), 0);
         }
 
         const RepositorySnapshot snapshot = MercurialBackend::loadSnapshot(repository.path());
         QCOMPARE(snapshot.files, (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::untracked}}));
-        QVERIFY(!processExists(*stopped));
+        const pid_t ended =
+            whileServing ? pid_t(repository.read(QStringLiteral(".hg/stopped-once/server")).trimmed().toInt())
+                         : *stopped;
+        QVERIFY(ended > 0);
+        QVERIFY(!processExists(ended));
         const std::optional<pid_t> fresh = CommandServers::serverProcess(repository.path());
-        QVERIFY(fresh && *fresh != *stopped);
+        QVERIFY(fresh && *fresh != ended);
     }
 
-    void idleServerEnds() {
+    // Every server of a repository ends once idle: the one a single read started, and both a snapshot's
+    // two lanes may have.
+    void idleServersEnd_data() {
+        QTest::addColumn<bool>("snapshot");
+        QTest::newRow("one read") << false;
+        QTest::newRow("a snapshot") << true;
+    }
+
+    void idleServersEnd() {
+        QFETCH(bool, snapshot);
         if (test::runsPlainHg())
             QSKIP("no command servers");
         const ScratchRepository repository(RepositoryKind::mercurial);
-        MercurialBackend::loadPaths(repository.path());
-        const std::optional<pid_t> server = CommandServers::serverProcess(repository.path());
-        QVERIFY(server);
+        buildManyFolders(repository);
+        if (snapshot)
+            MercurialBackend::loadSnapshot(repository.path());
+        else
+            MercurialBackend::loadPaths(repository.path());
+        const std::vector<pid_t> servers = CommandServers::serverProcesses(repository.path());
+        QVERIFY(!servers.empty());
+        QVERIFY(servers.size() <= (snapshot ? 2U : 1U));
         CommandServers::setIdleLimit(std::chrono::milliseconds(100));
-        QTRY_VERIFY(!CommandServers::serverProcess(repository.path()));
-        QTRY_VERIFY(!processExists(*server));
+        QTRY_VERIFY(CommandServers::serverProcesses(repository.path()).empty());
+        for (const pid_t server : servers)
+            QTRY_VERIFY(!processExists(server));
     }
 
     // An hg that cannot serve still runs every command itself.
