@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 
+#include "backends/ChildProcess.h"
 #include "backends/OperationCommands.h"
 #include "backends/RepositoryBackend.h"
 
@@ -223,6 +224,8 @@ void AppModel::compareToBranch() {
 
 PresentedDiffDocument AppModel::loadComparisonDiff(const Bookmark& bookmark, const QString& repositoryPath,
                                                    RepositoryKind kind) {
+    // Only reads, as the history's loads do: it ends with an alert rather than waiting for good.
+    const ChildProcess::ReadingTimeLimit limit;
     QString text = RepositoryBackend::of(kind).compareDiff(bookmark.name, repositoryPath);
     if (text.isEmpty())
         text = QStringLiteral("There are no differences from ") + bookmark.name + QStringLiteral(".");

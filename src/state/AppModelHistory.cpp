@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 
+#include "backends/ChildProcess.h"
 #include "backends/RepositoryBackend.h"
 
 #include <QPointer>
@@ -39,6 +40,9 @@ void AppModel::selectChangeset(const Changeset& entry) {
 
 QList<WorkingFile> AppModel::loadChangesetFiles(const Changeset& changeset, const QString& repositoryPath,
                                                 RepositoryKind kind) {
+    // History reads meet the same files as a refresh (a FIFO where the tool reads its configuration or
+    // attributes): they end with an alert as a refresh does, never hold a worker for good.
+    const ChildProcess::ReadingTimeLimit limit;
     return RepositoryBackend::of(kind).changesetFiles(changeset, repositoryPath);
 }
 
@@ -103,11 +107,13 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
 
 QByteArray AppModel::loadChangesetFileContents(const WorkingFile& file, const Changeset& changeset,
                                                const QString& repositoryPath, RepositoryKind kind) {
+    const ChildProcess::ReadingTimeLimit limit;
     return RepositoryBackend::of(kind).fileContents(file, changeset, repositoryPath);
 }
 
 PresentedDiffDocument AppModel::loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                                                       const QString& repositoryPath, RepositoryKind kind) {
+    const ChildProcess::ReadingTimeLimit limit;
     return PresentedDiffDocument(
         textOrNoDiffNotice(RepositoryBackend::of(kind).changesetFileDiff(changeset, file, repositoryPath)));
 }

@@ -4,6 +4,7 @@
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
+#include "support/Watchdog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,6 +70,27 @@ private Q_SLOTS:
         model->refresh();
         QTRY_VERIFY_WITH_TIMEOUT(model->files().size() == 2 || model->presentedError(), 30000);
         QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+    }
+
+    // The history's reads meet the same files: git reads the working tree's attributes for a diff.
+    void historyReadThatCannotFinishFails() {
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        repository.commitAll(QStringLiteral("Second"));
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(repository.filePath(QStringLiteral(".gitattributes"))).constData(),
+                     0600),
+            0);
+        Changeset changeset;
+        changeset.node = QString::fromUtf8(
+            repository.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed());
+        const WorkingFile file{QStringLiteral("a.txt"), FileState::modified};
+        const test::Watchdog watchdog("a history diff that reads a FIFO");
+        QVERIFY_THROWS_EXCEPTION(
+            TimeLimitFailure,
+            AppModel::loadChangesetFileDiff(changeset, file, repository.path(), RepositoryKind::git));
     }
 
     // hg waits ten minutes for a lock left behind by a command on another host; an operation gives up
