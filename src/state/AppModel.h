@@ -449,6 +449,9 @@ private:
     // repository's backend and path.
     using RepositoryWork = std::function<void(const RepositoryBackend&, const QString&)>;
     void startRepositoryOperation(const QString& title, RepositoryWork work);
+    // For an operation the user confirmed in a dialog about that repository: a dialog runs a nested loop,
+    // in which a clone that ends selects its own repository, and the answer must not reach that one.
+    void startRepositoryOperation(const Repository& askedAbout, const QString& title, RepositoryWork work);
     // The runner for operations whose commands change the working copy or the refs: a command that fails
     // may have done part of its work first (a pull stopped at conflicts, a merge half made), so the
     // refresh follows a failure as it follows a success, and the failure's alert still shows.

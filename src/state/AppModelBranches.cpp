@@ -50,9 +50,14 @@ QSet<QString> AppModel::branchesNeedingPush() const {
 }
 
 void AppModel::startRepositoryOperation(const QString& title, RepositoryWork work) {
-    if (!selectedRepositoryValue)
+    if (selectedRepositoryValue)
+        startRepositoryOperation(*selectedRepositoryValue, title, std::move(work));
+}
+
+void AppModel::startRepositoryOperation(const Repository& repository, const QString& title,
+                                        RepositoryWork work) {
+    if (!isSelected(repository))
         return;
-    const Repository repository = *selectedRepositoryValue;
     performRepositoryChange(
         title,
         [work = std::move(work), repository] {
@@ -116,13 +121,14 @@ void AppModel::createBranch(const QString& name) {
 void AppModel::promptNewBranch() {
     if (!selectedRepositoryValue)
         return;
+    const Repository askedAbout = *selectedRepositoryValue;
     const std::optional<QString> name =
         promptForText(QStringLiteral("New Branch"),
                       selectedRepositoryValue->kind == RepositoryKind::git
                           ? QStringLiteral("Create and check out a Git branch at the current commit.")
                           : QStringLiteral("Create a Mercurial bookmark at the current changeset."),
                       QString(), QStringLiteral("Create"));
-    if (name)
+    if (name && isSelected(askedAbout))
         createBranch(*name);
 }
 
@@ -130,12 +136,13 @@ void AppModel::renameBranch() {
     if (!selectedRepositoryValue || !activeBookmarkValue)
         return;
     const QString current = *activeBookmarkValue;
+    const Repository askedAbout = *selectedRepositoryValue;
     const std::optional<QString> name =
         promptForText(QStringLiteral("Rename Branch"), QStringLiteral("Rename “%1” to:").arg(current),
                       current, QStringLiteral("Rename"));
     if (!name || *name == current)
         return;
-    startRepositoryOperation(QStringLiteral("Renaming branch"),
+    startRepositoryOperation(askedAbout, QStringLiteral("Renaming branch"),
                              [current, name = *name](const RepositoryBackend& backend, const QString& path) {
                                  backend.renameBranch(current, name, path);
                              });
@@ -150,16 +157,18 @@ void AppModel::deleteBranch() {
             ? QStringLiteral("The branch “%1” will be deleted. Its commits will remain in the repository.")
             : QStringLiteral(
                   "The bookmark “%1” will be deleted. Its changesets will remain in the repository.");
+    const Repository askedAbout = *selectedRepositoryValue;
     if (!confirmAction(QStringLiteral("Delete Branch?"), message.arg(name), QStringLiteral("Delete")))
         return;
     startRepositoryOperation(
-        QStringLiteral("Deleting branch"),
+        askedAbout, QStringLiteral("Deleting branch"),
         [name](const RepositoryBackend& backend, const QString& path) { backend.deleteBranch(name, path); });
 }
 
 void AppModel::discardAllChanges() {
     if (!selectedRepositoryValue || filesValue.isEmpty())
         return;
+    const Repository askedAbout = *selectedRepositoryValue;
     if (!confirmAction(
             QStringLiteral("Discard All Changes?"),
             QStringLiteral("All tracked working-copy changes will be permanently reverted. Untracked "
@@ -167,7 +176,7 @@ void AppModel::discardAllChanges() {
             QStringLiteral("Discard Changes")))
         return;
     startRepositoryOperation(
-        QStringLiteral("Discarding all changes"),
+        askedAbout, QStringLiteral("Discarding all changes"),
         [](const RepositoryBackend& backend, const QString& path) { backend.discardAll(path); });
 }
 
@@ -197,11 +206,11 @@ void AppModel::updateFromDefaultBranch() {
 void AppModel::compareToBranch() {
     if (!selectedRepositoryValue)
         return;
+    const Repository repository = *selectedRepositoryValue;
     const std::optional<Bookmark> chosen =
         chooseBranch(QStringLiteral("Compare to Branch"), QStringLiteral("Compare"));
-    if (!chosen || !selectedRepositoryValue)
+    if (!chosen || !isSelected(repository))
         return;
-    const Repository repository = *selectedRepositoryValue;
     const QPointer<AppModel> model(this);
     performOperation(
         QStringLiteral("Comparing to ") + chosen->name, true,
@@ -235,11 +244,12 @@ PresentedDiffDocument AppModel::loadComparisonDiff(const Bookmark& bookmark, con
 void AppModel::mergeIntoCurrentBranch() {
     if (!selectedRepositoryValue)
         return;
+    const Repository askedAbout = *selectedRepositoryValue;
     const std::optional<Bookmark> chosen =
         chooseBranch(QStringLiteral("Merge into Current Branch"), QStringLiteral("Merge"));
     if (!chosen)
         return;
-    startRepositoryOperation(QStringLiteral("Merging ") + chosen->name,
+    startRepositoryOperation(askedAbout, QStringLiteral("Merging ") + chosen->name,
                              [name = chosen->name](const RepositoryBackend& backend, const QString& path) {
                                  backend.merge(name, path);
                              });
@@ -248,11 +258,12 @@ void AppModel::mergeIntoCurrentBranch() {
 void AppModel::rebaseCurrentBranch() {
     if (!selectedRepositoryValue)
         return;
+    const Repository askedAbout = *selectedRepositoryValue;
     const std::optional<Bookmark> chosen =
         chooseBranch(QStringLiteral("Rebase Current Branch"), QStringLiteral("Rebase"));
     if (!chosen)
         return;
-    startRepositoryOperation(QStringLiteral("Rebasing onto ") + chosen->name,
+    startRepositoryOperation(askedAbout, QStringLiteral("Rebasing onto ") + chosen->name,
                              [name = chosen->name](const RepositoryBackend& backend, const QString& path) {
                                  backend.rebase(name, path);
                              });

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void conflictShowsAfterTheFailure_data();
     void conflictShowsAfterTheFailure();
     void stashAndDiscardAllNeedChanges();
+    void answerAfterTheSelectionMovedIsDropped_data();
+    void answerAfterTheSelectionMovedIsDropped();
     void saveRemotePathHidesTheSheet();
 };
 
@@ -498,6 +500,48 @@ void BranchOperationsTest::conflictShowsAfterTheFailure() {
              qPrintable(test::errorText(*model)));
     QVERIFY(!QFile::exists(toolRan));
     QVERIFY(clone.read(QStringLiteral("a.txt")).startsWith("<<<<<<<"));
+}
+
+void BranchOperationsTest::answerAfterTheSelectionMovedIsDropped_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("discard all") << "Discarding all changes";
+    QTest::newRow("delete branch") << "Deleting branch";
+    QTest::newRow("merge") << "Merging main";
+}
+
+// A dialog runs a nested loop, in which another repository can become the selected one (a clone that
+// ends selects its own): the answer was given about the first and never reaches the second.
+void BranchOperationsTest::answerAfterTheSelectionMovedIsDropped() {
+    QFETCH(QString, title);
+    test::ScratchRepository asked(RepositoryKind::git);
+    asked.write(QStringLiteral("a.txt"), "a\n");
+    asked.commitAll(QStringLiteral("base"));
+    asked.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+               QStringLiteral("feature")});
+    asked.write(QStringLiteral("a.txt"), "edited\n");
+    test::ScratchRepository other(RepositoryKind::git);
+    other.write(QStringLiteral("b.txt"), "b\n");
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, asked);
+    QVERIFY(model);
+    QStringList activities;
+    connect(model.get(), &AppModel::activityChanged, this, [&] { activities.append(model->activity()); });
+
+    services.dialogs->keepNextOpenUntil([&] {
+        model->setSelectedRepository(other.repository());
+        return true;
+    });
+    services.dialogs->confirm();
+    if (title == QLatin1String("Discarding all changes"))
+        model->discardAllChanges();
+    else if (title == QLatin1String("Deleting branch"))
+        model->deleteBranch();
+    else
+        model->mergeIntoCurrentBranch();
+    QVERIFY(test::waitUntilIdle(*model));
+    QCOMPARE(services.dialogs->alerts.size(), 1);
+    QVERIFY2(!activities.contains(title), qPrintable(activities.join(u'|')));
+    QCOMPARE(asked.read(QStringLiteral("a.txt")), QByteArray("edited\n"));
 }
 
 void BranchOperationsTest::stashAndDiscardAllNeedChanges() {
