@@ -41,7 +41,8 @@ class RefreshTest : public QObject {
     // Refreshes and waits for the snapshot and the diff load that follows it.
     static void refreshAndSettle(AppModel& model) {
         model.refresh();
-        QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff());
+        // A plain-hg refresh and its diff take seconds under the sanitizers on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(model.activity().isEmpty() && !model.isLoadingDiff(), 30000);
     }
 
 private Q_SLOTS:
