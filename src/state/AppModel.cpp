@@ -1,10 +1,13 @@
 #include "state/AppModel.h"
 
+#include "backends/SnapshotReuse.h"
+
 namespace tandril {
 
 AppModel::AppModel(AppServices services, QObject* parent)
     : QObject(parent)
     , platform(std::move(services))
+    , snapshotReuse(std::make_shared<SnapshotReuse>())
     , branchValue(QStringLiteral("default"))
     , defaultBranchValue(QStringLiteral("default"))
     , currentBranchIsPublishedValue(true)

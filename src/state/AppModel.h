@@ -1,6 +1,5 @@
 #pragma once
 
-#include "backends/SnapshotReuse.h"
 #include "model/DiffPresentation.h"
 #include "model/Repository.h"
 #include "model/SidebarLayout.h"
@@ -29,6 +28,7 @@
 namespace tandril {
 
 class RepositoryBackend;
+class SnapshotReuse;
 
 // The application's one state object. It lives on the main thread; the views read its properties,
 // follow their change signals and call its members. Every assignment to a published property emits that
@@ -478,7 +478,7 @@ private:
     RefreshOrder refreshOrder;
     // What the last refresh read that the next one may reuse. Shared with the refresh work, which may
     // outlive the model.
-    std::shared_ptr<SnapshotReuse> snapshotReuse = std::make_shared<SnapshotReuse>();
+    std::shared_ptr<SnapshotReuse> snapshotReuse;
 
     QList<Repository> repositoriesValue;
     QMap<QString, QImage> repositoryIconsValue;

@@ -4,10 +4,10 @@
 #include "ui/changes/ChangesList.h"
 #include "ui/changes/CommitBox.h"
 #include "ui/diff/DiffView.h"
-#include "ui/toolbar/WorkspaceTabHeader.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/LoadingView.h"
+#include "ui/widgets/WorkspaceTabHeader.h"
 
 #include <QShowEvent>
 #include <QSplitter>

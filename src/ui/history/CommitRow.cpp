@@ -1,9 +1,9 @@
 #include "ui/history/CommitRow.h"
 
-#include "ui/history/RelativeDateText.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
+#include "ui/widgets/RelativeDateText.h"
 #include "ui/widgets/RowBackground.h"
 
 #include <QAbstractItemView>

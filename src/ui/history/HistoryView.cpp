@@ -8,10 +8,10 @@
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
-#include "ui/toolbar/WorkspaceTabHeader.h"
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/LoadingView.h"
+#include "ui/widgets/WorkspaceTabHeader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

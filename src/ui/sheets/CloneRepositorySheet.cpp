@@ -5,7 +5,7 @@
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/TextStyles.h"
-#include "ui/window/ErrorAlertPresenter.h"
+#include "ui/widgets/ErrorAlertPresenter.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

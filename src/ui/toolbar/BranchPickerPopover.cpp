@@ -1,11 +1,11 @@
 #include "ui/toolbar/BranchPickerPopover.h"
 
 #include "model/FinderOrder.h"
-#include "ui/history/RelativeDateText.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/Divider.h"
+#include "ui/widgets/RelativeDateText.h"
 
 #include <QHBoxLayout>
 #include <QHash>

@@ -8,8 +8,8 @@
 #include "ui/sheets/CreateBookmarkSheet.h"
 #include "ui/sheets/RepositorySettingsSheet.h"
 #include "ui/sidebar/RepositorySidebar.h"
-#include "ui/toolbar/RepositoryWorkspace.h"
-#include "ui/window/ErrorAlertPresenter.h"
+#include "ui/widgets/ErrorAlertPresenter.h"
+#include "ui/window/RepositoryWorkspace.h"
 #include "ui/window/WelcomeView.h"
 
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "ui/changes/ChangesList.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/changes/CommitBox.h"
-#include "ui/toolbar/WorkspaceTabHeader.h"
+#include "ui/widgets/WorkspaceTabHeader.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 #include "support/ScriptedServices.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/sheets/CloneRepositorySheet.h"
+#include "ui/widgets/ErrorAlertPresenter.h"
 #include "ui/window/ContentView.h"
-#include "ui/window/ErrorAlertPresenter.h"
 
 #include <QAbstractButton>
 #include <QLabel>

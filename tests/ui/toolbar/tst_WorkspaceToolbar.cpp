@@ -5,8 +5,8 @@
 #include "ui/changes/ChangesView.h"
 #include "ui/history/HistoryView.h"
 #include "ui/toolbar/BranchPickerPopover.h"
-#include "ui/toolbar/RepositoryWorkspace.h"
 #include "ui/toolbar/ToolbarTitleControls.h"
+#include "ui/window/RepositoryWorkspace.h"
 
 #include <QAction>
 #include <QLabel>

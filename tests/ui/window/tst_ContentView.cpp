@@ -8,8 +8,8 @@
 #include "ui/sheets/RepositorySettingsSheet.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/style/AppButtonAppearance.h"
+#include "ui/widgets/ErrorAlertPresenter.h"
 #include "ui/window/ContentView.h"
-#include "ui/window/ErrorAlertPresenter.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/WelcomeView.h"
 

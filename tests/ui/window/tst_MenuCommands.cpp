@@ -7,10 +7,10 @@
 #include "ui/changes/ChangesView.h"
 #include "ui/changes/CommitBox.h"
 #include "ui/sidebar/RepositorySidebar.h"
-#include "ui/toolbar/RepositoryWorkspace.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/MenuCommands.h"
+#include "ui/window/RepositoryWorkspace.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/window/PresentedErrorAlert.h"
+#include "ui/widgets/PresentedErrorAlert.h"
 
 #include "ui/platform/AlertDialog.h"
 

@@ -1,4 +1,4 @@
-#include "ui/toolbar/WorkspaceTabHeader.h"
+#include "ui/widgets/WorkspaceTabHeader.h"
 
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"

@@ -1,4 +1,4 @@
-#include "ui/toolbar/RepositoryWorkspace.h"
+#include "ui/window/RepositoryWorkspace.h"
 
 #include "state/AppModel.h"
 #include "ui/changes/ChangesView.h"

@@ -1,8 +1,8 @@
-#include "ui/window/ErrorAlertPresenter.h"
+#include "ui/widgets/ErrorAlertPresenter.h"
 
 #include "platform/NestedEventLoop.h"
 #include "ui/platform/AlertDialog.h"
-#include "ui/window/PresentedErrorAlert.h"
+#include "ui/widgets/PresentedErrorAlert.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/history/RelativeDateText.h"
+#include "ui/widgets/RelativeDateText.h"
 
 #include <QCoreApplication>
 
