@@ -1,6 +1,7 @@
 #include "integrations/ExternalEditor.h"
 #include "model/SidebarLayout.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/FakePlatform.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -152,7 +153,7 @@ void MenuCommandsTest::menusInOrderWithTheirShortcuts() {
     QCOMPARE(describe(menus.helpMenu()), (QStringList{"About Tandril"}));
 
     // The label follows the default branch; a name is shown as it is, never as a mnemonic.
-    fixture.model->setDefaultBranch(QStringLiteral("R&D"));
+    AppModelTaskSeam::setDefaultBranch(*fixture.model, QStringLiteral("R&D"));
     QCOMPARE(fixture.item(Command::updateFromDefaultBranch)->iconText(), QStringLiteral("Update from R&D"));
 }
 
@@ -172,9 +173,10 @@ void MenuCommandsTest::enabledStatesFollowTheModel_data() {
                                      "Repository Settings…"};
     const QString squash = QStringLiteral("Squash and Merge into Current Branch…");
     QTest::newRow("everything at hand") << StateChange([](AppModel&) {}) << QStringList{squash};
-    QTest::newRow("no repository") << StateChange([](AppModel& model) { model.setSelectedRepository({}); })
-                                   << repositoryMenu + QStringList{"New Branch…", "Update from main", squash};
-    QTest::newRow("busy") << StateChange([](AppModel& model) { model.setIsBusy(true); })
+    QTest::newRow("no repository") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setSelectedRepository(model, {});
+    }) << repositoryMenu + QStringList{"New Branch…", "Update from main", squash};
+    QTest::newRow("busy") << StateChange([](AppModel& model) { AppModelTaskSeam::setIsBusy(model, true); })
                           << QStringList{"Push",
                                          "Pull",
                                          "Fetch",
@@ -191,26 +193,28 @@ void MenuCommandsTest::enabledStatesFollowTheModel_data() {
                                          "Merge into Current Branch…",
                                          squash,
                                          "Rebase Current Branch…"};
-    QTest::newRow("no remote paths") << StateChange([](AppModel& model) { model.setRemotePaths({}); })
-                                     << QStringList{"Push", "Pull", "Fetch", squash};
-    QTest::newRow("current branch is the default")
-        << StateChange([](AppModel& model) { model.setActiveBookmark(QStringLiteral("main")); })
-        << QStringList{"Update from main", squash};
+    QTest::newRow("no remote paths") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setRemotePaths(model, {});
+    }) << QStringList{"Push", "Pull", "Fetch", squash};
+    QTest::newRow("current branch is the default") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setActiveBookmark(model, QStringLiteral("main"));
+    }) << QStringList{"Update from main", squash};
     QTest::newRow("active bookmark named otherwise, branch is the default")
-        << StateChange([](AppModel& model) { model.setBranch(QStringLiteral("main")); })
+        << StateChange([](AppModel& model) { AppModelTaskSeam::setBranch(model, QStringLiteral("main")); })
         << QStringList{squash};
     QTest::newRow("no active bookmark, branch is the default") << StateChange([](AppModel& model) {
-        model.setActiveBookmark(std::nullopt);
-        model.setBranch(QStringLiteral("main"));
+        AppModelTaskSeam::setActiveBookmark(model, std::nullopt);
+        AppModelTaskSeam::setBranch(model, QStringLiteral("main"));
     }) << QStringList{"Rename…", "Delete…", "Update from main", squash};
-    QTest::newRow("default branch differs only in case")
-        << StateChange([](AppModel& model) { model.setActiveBookmark(QStringLiteral("Main")); })
-        << QStringList{squash};
-    QTest::newRow("fewer than two bookmarks")
-        << StateChange([](AppModel& model) { model.setBookmarks({model.bookmarks().first()}); })
-        << QStringList{"Compare to Branch", "Merge into Current Branch…", squash, "Rebase Current Branch…"};
-    QTest::newRow("no changed files") << StateChange([](AppModel& model) { model.setFiles({}); })
-                                      << QStringList{"Discard All Changes…", "Stash All Changes", squash};
+    QTest::newRow("default branch differs only in case") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setActiveBookmark(model, QStringLiteral("Main"));
+    }) << QStringList{squash};
+    QTest::newRow("fewer than two bookmarks") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setBookmarks(model, {model.bookmarks().first()});
+    }) << QStringList{"Compare to Branch", "Merge into Current Branch…", squash, "Rebase Current Branch…"};
+    QTest::newRow("no changed files")
+        << StateChange([](AppModel& model) { AppModelTaskSeam::setFiles(model, {}); })
+        << QStringList{"Discard All Changes…", "Stash All Changes", squash};
 }
 
 void MenuCommandsTest::enabledStatesFollowTheModel() {
@@ -235,7 +239,7 @@ void MenuCommandsTest::enabledStatesFollowTheModel() {
         }
     }
     QCOMPARE(shownDisabled, disabled);
-    fixture.model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*fixture.model, false);
 }
 
 void MenuCommandsTest::itemsReachTheModel_data() {
@@ -369,7 +373,7 @@ void MenuCommandsTest::disabledItemsIgnoreTheirShortcuts() {
     QVERIFY(fixture.ready);
     QVERIFY(fixture.showActive());
     // Busy as an operation makes it, and no menu was opened since.
-    fixture.model->setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(*fixture.model, true);
     for (Command command : {Command::stashAllChanges, Command::removeRepository, Command::refresh})
         QTest::keySequence(fixture.window->windowHandle(), MenuCommands::shortcut(command));
     QVERIFY(fixture.model->activity().isEmpty());
@@ -377,7 +381,7 @@ void MenuCommandsTest::disabledItemsIgnoreTheirShortcuts() {
     // Items that stay enabled while busy still answer.
     QTest::keySequence(fixture.window->windowHandle(), MenuCommands::shortcut(Command::showInFinder));
     QCOMPARE(fixture.workspace->revealed.size(), 1);
-    fixture.model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*fixture.model, false);
 }
 
 void MenuCommandsTest::editorLabelFollowsTheSetting() {
