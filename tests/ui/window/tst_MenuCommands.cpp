@@ -114,6 +114,8 @@ class MenuCommandsTest : public QObject {
 
 private Q_SLOTS:
     void menusInOrderWithTheirShortcuts();
+    void eachCommandHasItsItem_data();
+    void eachCommandHasItsItem();
     void enabledStatesFollowTheModel_data();
     void enabledStatesFollowTheModel();
     void itemsReachTheModel_data();
@@ -155,6 +157,60 @@ void MenuCommandsTest::menusInOrderWithTheirShortcuts() {
     // The label follows the default branch; a name is shown as it is, never as a mnemonic.
     AppModelTaskSeam::setDefaultBranch(*fixture.model, QStringLiteral("R&D"));
     QCOMPARE(fixture.item(Command::updateFromDefaultBranch)->iconText(), QStringLiteral("Update from R&D"));
+}
+
+void MenuCommandsTest::eachCommandHasItsItem_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QAction::MenuRole>("role");
+
+    const auto row = [](Command command, const char* label, QAction::MenuRole role = QAction::NoRole) {
+        QTest::newRow(label) << command << QString::fromUtf8(label) << role;
+    };
+    row(Command::newRepository, "New Repository…");
+    row(Command::addLocalRepository, "Add Local Repository…");
+    row(Command::cloneRepository, "Clone Repository…");
+    row(Command::settings, "Settings…", QAction::PreferencesRole);
+    row(Command::quit, "Quit Tandril", QAction::QuitRole);
+    row(Command::toggleSidebar, "Hide Sidebar");
+    row(Command::push, "Push");
+    row(Command::pull, "Pull");
+    row(Command::fetch, "Fetch");
+    row(Command::removeRepository, "Remove Repository…");
+    row(Command::openInTerminal, "Open in Terminal");
+    row(Command::showInFinder, "Show in Finder");
+    row(Command::openInEditor, "Open in Editor");
+    row(Command::openWith, "Open With…");
+    row(Command::refresh, "Refresh");
+    row(Command::repositorySettings, "Repository Settings…");
+    row(Command::newBranch, "New Branch…");
+    row(Command::renameBranch, "Rename…");
+    row(Command::deleteBranch, "Delete…");
+    row(Command::discardAllChanges, "Discard All Changes…");
+    row(Command::stashAllChanges, "Stash All Changes");
+    row(Command::updateFromDefaultBranch, "Update from main");
+    row(Command::compareToBranch, "Compare to Branch");
+    row(Command::mergeIntoCurrentBranch, "Merge into Current Branch…");
+    row(Command::squashAndMerge, "Squash and Merge into Current Branch…");
+    row(Command::rebaseCurrentBranch, "Rebase Current Branch…");
+    row(Command::aboutTandril, "About Tandril", QAction::AboutRole);
+}
+
+// The item a command names is the one its label shows, with the keys the command is pressed by; only the
+// items meant for them go where a platform keeps settings, quit and about.
+void MenuCommandsTest::eachCommandHasItsItem() {
+    QFETCH(Command, command);
+    QFETCH(QString, label);
+    QFETCH(QAction::MenuRole, role);
+    MenuFixture fixture;
+    QVERIFY(fixture.ready);
+    const QAction* item = fixture.item(command);
+    QVERIFY(item);
+    QCOMPARE(item->iconText(), label);
+    QCOMPARE(item->shortcut(), MenuCommands::shortcut(command));
+    QCOMPARE(item->menuRole(), role);
+    // A held key runs a command once, not once per repeat.
+    QVERIFY(!item->autoRepeat());
 }
 
 void MenuCommandsTest::enabledStatesFollowTheModel_data() {
