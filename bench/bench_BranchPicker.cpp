@@ -3,6 +3,7 @@
 
 #include "OffscreenBenchmarkMain.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "ui/history/HistoryList.h"
 #include "ui/toolbar/BranchPickerPopover.h"
@@ -101,13 +102,14 @@ BENCHMARK(BM_BranchPickerKeystrokeAndDraw)->Unit(benchmark::kMillisecond);
 void BM_HistoryListRebuildAndDraw(benchmark::State& state) {
     test::SealedServices services;
     AppModel model(services.services());
-    model.setSelectedRepository(Repository{QStringLiteral("/tmp/bench"), RepositoryKind::git});
+    AppModelTaskSeam::setSelectedRepository(model,
+                                            Repository{QStringLiteral("/tmp/bench"), RepositoryKind::git});
     const QList<Changeset> entries = history(250);
     HistoryList list(model);
     list.resize(360, 700);
     list.show();
     for (auto _ : state) {
-        model.setHistory(entries);
+        AppModelTaskSeam::setHistory(model, entries);
         list.doItemsLayout();
         render(list);
     }

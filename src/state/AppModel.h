@@ -146,37 +146,15 @@ public:
     bool showAboutSheet() const { return showAboutSheetValue; }
     const QString& commitUsername() const { return commitUsernameValue; }
 
-    void setRepositories(QList<Repository> value);
-    void setRepositoryIcons(QMap<QString, QImage> value);
-    void setRepositoryFolders(QList<RepositoryFolder> value);
-    void setSidebarItems(QList<RepositorySidebarItem> value);
+    // The assignments the views make; the model makes the others itself (tests reach those through
+    // AppModelTaskSeam).
     void setSelectedSidebarFolderID(std::optional<QUuid> value);
-    void setSelectedRepository(std::optional<Repository> value);
-    void setFiles(QList<WorkingFile> value);
-    void setHistory(QList<Changeset> value);
-    void setBookmarks(QList<Bookmark> value);
-    void setBranch(QString value);
-    void setActiveBookmark(std::optional<QString> value);
-    void setRemotePaths(QMap<QString, QString> value);
-    void setDefaultBranch(QString value);
-    void setCurrentBranchIsPublished(bool value);
-    void setSelectedFile(std::optional<WorkingFile> value);
-    // The plain assignment; setSelectedChangeFiles is the list's selection with its consequences.
-    void assignSelectedChangeFiles(QSet<WorkingFile> value);
     void setSelectedChangeset(std::optional<Changeset> value);
-    void setChangesetFiles(QList<WorkingFile> value);
     void setSelectedChangesetFile(std::optional<WorkingFile> value);
     void setSelectedFilePaths(QSet<QString> value);
-    void setDiff(PresentedDiffDocument value);
-    void setPreviewImage(std::optional<QImage> value);
-    void setIsLoadingDiff(bool value);
-    void setShowDiffLoadingIndicator(bool value);
     void setTab(WorkspaceTab value);
     void setCommitSummary(QString value);
     void setCommitDescription(QString value);
-    void setIsBusy(bool value);
-    void setIsSwitchingRepository(bool value);
-    void setActivity(QString value);
     void setPresentedError(std::optional<PresentedError> value);
     void setShowCloneSheet(bool value);
     void setShowBookmarkSheet(bool value);
@@ -408,50 +386,42 @@ Q_SIGNALS:
     void commitUsernameChanged();
 
 private:
+    // Published properties: the one assignment behind every setter, the setters only the model calls,
+    // and the check every load makes before it publishes.
+    friend struct AppModelTaskSeam;
     template <typename T>
     void assign(T& field, T value, void (AppModel::*signal)());
+    void setRepositories(QList<Repository> value);
+    void setRepositoryIcons(QMap<QString, QImage> value);
+    void setRepositoryFolders(QList<RepositoryFolder> value);
+    void setSidebarItems(QList<RepositorySidebarItem> value);
+    void setSelectedRepository(std::optional<Repository> value);
+    void setFiles(QList<WorkingFile> value);
+    void setHistory(QList<Changeset> value);
+    void setBookmarks(QList<Bookmark> value);
+    void setBranch(QString value);
+    void setActiveBookmark(std::optional<QString> value);
+    void setRemotePaths(QMap<QString, QString> value);
+    void setDefaultBranch(QString value);
+    void setCurrentBranchIsPublished(bool value);
+    void setSelectedFile(std::optional<WorkingFile> value);
+    // The plain assignment; setSelectedChangeFiles is the list's selection with its consequences.
+    void assignSelectedChangeFiles(QSet<WorkingFile> value);
+    void setChangesetFiles(QList<WorkingFile> value);
+    void setDiff(PresentedDiffDocument value);
+    void setPreviewImage(std::optional<QImage> value);
+    void setIsLoadingDiff(bool value);
+    void setShowDiffLoadingIndicator(bool value);
+    void setIsBusy(bool value);
+    void setIsSwitchingRepository(bool value);
+    void setActivity(QString value);
+    // Whether the selection is still the repository a load was started for (path and kind).
+    bool isSelected(const Repository& repository) const;
 
-    // The runner's fixed steps, around the generic part.
+    // The operation runner's fixed steps, around the generic part.
     void beginOperation(const QString& title, bool showsBusy);
     void endOperation(bool showsBusy);
     void presentFailure(const QString& title, const FailureReport& failure);
-
-    // Whether the selection is still the repository a load was started for (path and kind).
-    bool isSelected(const Repository& repository) const;
-    // Whether the History tab still shows that file of that entry of the repository.
-    bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
-                                const WorkingFile& file) const;
-    // Whether the Changes tab still shows that file of the repository.
-    bool isShowingWorkingFile(const Repository& repository, const WorkingFile& file) const;
-    void scheduleFileSelection(const WorkingFile& file);
-    void startDiffLoading();
-    void finishDiffLoading();
-    void applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file);
-    void applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
-                                    const Changeset& changeset, const WorkingFile& file);
-    void commitSucceeded();
-    void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
-                             const Repository& repository);
-    void failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure);
-    void showIndicatorAfterDelay();
-    void loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file);
-    void clearWorkingFilePane();
-    // Shows bytes as the preview image, or the text that says they are no image.
-    void showPreview(const QByteArray& bytes);
-    // The open panel for one item: its local path; none when it is cancelled or there is no dialog service.
-    std::optional<QString> chooseOnePath(OpenPanelRequest request);
-
-    void startUp();
-    // Stores and publishes a layout built from the current one.
-    RepositorySidebarLayout currentSidebarLayout() const;
-    void publishSidebarLayout(const RepositorySidebarLayout& layout);
-    // Starts one of the branch operations that share their shape: a title and a work on the selected
-    // repository's backend and path.
-    using RepositoryWork = std::function<void(const RepositoryBackend&, const QString&)>;
-    void startRepositoryOperation(const QString& title, RepositoryWork work);
-    // For an operation the user confirmed in a dialog about that repository: a dialog runs a nested loop,
-    // in which a clone that ends selects its own repository, and the answer must not reach that one.
-    void startRepositoryOperation(const Repository& askedAbout, const QString& title, RepositoryWork work);
     // The runner for operations whose commands change the working copy or the refs: a command that fails
     // may have done part of its work first (a pull stopped at conflicts, a merge half made), so the
     // refresh follows a failure as it follows a success, and the failure's alert still shows.
@@ -459,7 +429,7 @@ private:
     void performRepositoryChange(const QString& title, Work work, Success onSuccess);
     FailureStep refreshAfterFailure();
 
-    // The refresh's success step, one step per job, in this order, and its failure step.
+    // Refresh: the success step, one step per job, in this order, and its failure step.
     void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
     void publishSnapshot(const RepositorySnapshot& snapshot);
     void keepTickedFiles();
@@ -468,18 +438,66 @@ private:
     void selectChangesetAfterRefresh();
     void refreshFailed(const Repository& repository);
 
+    // Working-copy diffs.
+    // Whether the Changes tab still shows that file of the repository.
+    bool isShowingWorkingFile(const Repository& repository, const WorkingFile& file) const;
+    void scheduleFileSelection(const WorkingFile& file);
+    void startDiffLoading();
+    void finishDiffLoading();
+    void applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file);
+    void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
+                             const Repository& repository);
+    void failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure);
+    void showIndicatorAfterDelay();
+    void loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file);
+    void clearWorkingFilePane();
+    // Shows bytes as the preview image, or the text that says they are no image.
+    void showPreview(const QByteArray& bytes);
+
+    // History.
+    // Whether the History tab still shows that file of that entry of the repository.
+    bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
+                                const WorkingFile& file) const;
+    void applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
+                                    const Changeset& changeset, const WorkingFile& file);
+
+    // Sidebar folders and layout.
+    // Stores and publishes a layout built from the current one.
+    RepositorySidebarLayout currentSidebarLayout() const;
+    void publishSidebarLayout(const RepositorySidebarLayout& layout);
+
+    // Commit.
+    void commitSucceeded();
+
+    // Modal dialogs.
+    // The open panel for one item: its local path; none when it is cancelled or there is no dialog service.
+    std::optional<QString> chooseOnePath(OpenPanelRequest request);
+
+    // Remote and branch operations.
+    // Starts one of the branch operations that share their shape: a title and a work on the selected
+    // repository's backend and path.
+    using RepositoryWork = std::function<void(const RepositoryBackend&, const QString&)>;
+    void startRepositoryOperation(const QString& title, RepositoryWork work);
+    // For an operation the user confirmed in a dialog about that repository: a dialog runs a nested loop,
+    // in which a clone that ends selects its own repository, and the answer must not reach that one.
+    void startRepositoryOperation(const Repository& askedAbout, const QString& title, RepositoryWork work);
+
+    // Start-up.
+    void startUp();
+
     // The tasks the model cancels; tests read them through AppModelTaskSeam.
-    friend struct AppModelTaskSeam;
     std::shared_ptr<TaskHandle> workingDiffTask;
     std::shared_ptr<TaskHandle> pendingDiffSelectionTask;
     std::shared_ptr<TaskHandle> diffLoadingIndicatorTask;
 
+    // The services, and what the refreshes share.
     AppServices platform;
     RefreshOrder refreshOrder;
     // What the last refresh read that the next one may reuse. Shared with the refresh work, which may
     // outlive the model.
     std::shared_ptr<SnapshotReuse> snapshotReuse;
 
+    // The published properties' values, in declaration order.
     QList<Repository> repositoriesValue;
     QMap<QString, QImage> repositoryIconsValue;
     QList<RepositoryFolder> repositoryFoldersValue;

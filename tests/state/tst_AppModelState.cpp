@@ -85,9 +85,9 @@ private Q_SLOTS:
         QSignalSpy any(&model, &AppModel::changed);
         QSignalSpy busy(&model, &AppModel::isBusyChanged);
         QSignalSpy branch(&model, &AppModel::branchChanged);
-        model.setIsBusy(false);
-        model.setIsBusy(true);
-        model.setBranch(QStringLiteral("default"));
+        AppModelTaskSeam::setIsBusy(model, false);
+        AppModelTaskSeam::setIsBusy(model, true);
+        AppModelTaskSeam::setBranch(model, QStringLiteral("default"));
         QCOMPARE(busy.count(), 2);
         QCOMPARE(branch.count(), 1);
         QCOMPARE(any.count(), 3);
@@ -144,14 +144,14 @@ private Q_SLOTS:
         test::SealedServices services;
         AppModel model(services.services());
         const Repository one{QStringLiteral("/work/one"), RepositoryKind::mercurial};
-        model.setSelectedRepository(one);
+        AppModelTaskSeam::setSelectedRepository(model, one);
         model.saveLastSelectedRepository();
         QCOMPARE(services.defaults().string(AppModel::lastRepositoryKey), std::optional<QString>(one.path));
-        model.setSelectedRepository(std::nullopt);
+        AppModelTaskSeam::setSelectedRepository(model, std::nullopt);
         model.saveLastSelectedRepository();
         QVERIFY(!services.defaults().contains(AppModel::lastRepositoryKey));
 
-        model.setRepositories({one, {QStringLiteral("/work/two"), RepositoryKind::git}});
+        AppModelTaskSeam::setRepositories(model, {one, {QStringLiteral("/work/two"), RepositoryKind::git}});
         model.saveRepositories();
         const auto stored = services.reopenDefaults()->data(AppModel::defaultsKey);
         QVERIFY(stored);

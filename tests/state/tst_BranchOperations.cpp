@@ -1,5 +1,6 @@
 #include "backends/OperationCommands.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 
@@ -137,12 +138,12 @@ void BranchOperationsTest::pushState() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
     if (kind)
-        model->setSelectedRepository(Repository{QStringLiteral("/nowhere"), *kind});
-    model->setIsBusy(busy);
+        AppModelTaskSeam::setSelectedRepository(*model, Repository{QStringLiteral("/nowhere"), *kind});
+    AppModelTaskSeam::setIsBusy(*model, busy);
     if (remotes)
-        model->setRemotePaths({{QStringLiteral("origin"), QStringLiteral("/remote")}});
-    model->setCurrentBranchIsPublished(published);
-    model->setBookmarks(bookmarks);
+        AppModelTaskSeam::setRemotePaths(*model, {{QStringLiteral("origin"), QStringLiteral("/remote")}});
+    AppModelTaskSeam::setCurrentBranchIsPublished(*model, published);
+    AppModelTaskSeam::setBookmarks(*model, bookmarks);
     QCOMPARE(model->canPush(), canPush);
     QCOMPARE(model->pushButtonTitle(), title);
     QSet<QString> needing;
@@ -162,9 +163,9 @@ void BranchOperationsTest::stashName() {
 void BranchOperationsTest::nothingSelectedAsksNothing() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    model->setBookmarks({bookmark("a"), bookmark("b")});
-    model->setActiveBookmark(QStringLiteral("a"));
-    model->setFiles({{QStringLiteral("x"), FileState::modified}});
+    AppModelTaskSeam::setBookmarks(*model, {bookmark("a"), bookmark("b")});
+    AppModelTaskSeam::setActiveBookmark(*model, QStringLiteral("a"));
+    AppModelTaskSeam::setFiles(*model, {{QStringLiteral("x"), FileState::modified}});
     for (void (AppModel::*member)() :
          {&AppModel::pull, &AppModel::fetch, &AppModel::push, &AppModel::promptNewBranch,
           &AppModel::renameBranch, &AppModel::deleteBranch, &AppModel::discardAllChanges,
@@ -528,7 +529,7 @@ void BranchOperationsTest::answerAfterTheSelectionMovedIsDropped() {
     connect(model.get(), &AppModel::activityChanged, this, [&] { activities.append(model->activity()); });
 
     services.dialogs->keepNextOpenUntil([&] {
-        model->setSelectedRepository(other.repository());
+        AppModelTaskSeam::setSelectedRepository(*model, other.repository());
         return true;
     });
     services.dialogs->confirm();

@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 
@@ -30,8 +31,8 @@ private Q_SLOTS:
 void CommitDiscardIgnoreTest::canCommit() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    model->setFiles(
-        {{QStringLiteral("a"), FileState::modified}, {QStringLiteral("b"), FileState::untracked}});
+    AppModelTaskSeam::setFiles(
+        *model, {{QStringLiteral("a"), FileState::modified}, {QStringLiteral("b"), FileState::untracked}});
     model->setSelectedFilePaths({QStringLiteral("b"), QStringLiteral("gone")});
     QCOMPARE(model->checkedFiles(model->files()),
              (QList<WorkingFile>{{QStringLiteral("b"), FileState::untracked}}));
@@ -41,9 +42,9 @@ void CommitDiscardIgnoreTest::canCommit() {
     model->setCommitSummary(QStringLiteral("Fix"));
     model->setCommitDescription(QString());
     QVERIFY(model->canCommit());
-    model->setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(*model, true);
     QVERIFY(!model->canCommit());
-    model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*model, false);
     model->setSelectedFilePaths({});
     QVERIFY(!model->canCommit());
     // Nothing is selected: committing does nothing.
@@ -181,7 +182,8 @@ void CommitDiscardIgnoreTest::discardQuestion() {
     const auto model = services.makeModel();
     model->discardFiles(files);
     QVERIFY(services.dialogs->alerts.isEmpty()); // nothing selected: no question
-    model->setSelectedRepository(Repository{QStringLiteral("/nowhere"), RepositoryKind::git});
+    AppModelTaskSeam::setSelectedRepository(*model,
+                                            Repository{QStringLiteral("/nowhere"), RepositoryKind::git});
     services.dialogs->cancel();
     model->discardFiles(files);
     QCOMPARE(services.dialogs->alerts.size(), 1);

@@ -1,6 +1,7 @@
 #include "integrations/ExternalEditor.h"
 #include "integrations/TerminalApplication.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -102,7 +103,7 @@ private Q_SLOTS:
     void init() {
         services = std::make_unique<test::SealedServices>();
         model = std::make_unique<AppModel>(services->services());
-        model->setSelectedRepository(Repository{repositoryPath(), RepositoryKind::git});
+        AppModelTaskSeam::setSelectedRepository(*model, Repository{repositoryPath(), RepositoryKind::git});
         tools = std::make_unique<QTemporaryDir>();
     }
 
@@ -110,7 +111,7 @@ private Q_SLOTS:
 
     void knownEditorOpensTheSelectedFileOrAnotherRepositorysFolder() {
         workspace().installed = installed({"com.microsoft.VSCode"});
-        model->setSelectedFile(WorkingFile{"src/main file.cpp", FileState::modified});
+        AppModelTaskSeam::setSelectedFile(*model, WorkingFile{"src/main file.cpp", FileState::modified});
         model->openRepositoryInEditor();
         model->openRepositoryInEditor(Repository{"/elsewhere/other", RepositoryKind::git});
         model->openRepositoryInEditor(Repository{repositoryPath(), RepositoryKind::mercurial});
@@ -144,7 +145,7 @@ private Q_SLOTS:
     }
 
     void nothingToOpenWithoutASelection() {
-        model->setSelectedRepository(std::nullopt);
+        AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
         model->openRepositoryInEditor();
         model->openFileInEditor(WorkingFile{"a", FileState::modified});
         QVERIFY(!model->presentedError());
@@ -254,7 +255,7 @@ private Q_SLOTS:
         AppServices withDialogs = services->services();
         withDialogs.dialogs = dialogs;
         AppModel chooser(withDialogs);
-        chooser.setSelectedRepository(Repository{repositoryPath(), RepositoryKind::git});
+        AppModelTaskSeam::setSelectedRepository(chooser, Repository{repositoryPath(), RepositoryKind::git});
 
         dialogs->cancelOpenPanel();
         chooser.chooseEditorAndOpen();
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(pasteboard.string(), QStringLiteral("dir/file name.txt"));
         QCOMPARE(pasteboard.clearCount, 2);
 
-        model->setSelectedRepository(std::nullopt);
+        AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
         model->copyFilePath(WorkingFile{"other", FileState::modified}, true);
         QCOMPARE(pasteboard.string(), QStringLiteral("dir/file name.txt"));
     }
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QCOMPARE(workspace().revealed,
                  (QList<QList<QUrl>>{{QUrl::fromLocalFile(repositoryPath() + "/a b/c.txt")}}));
         QCOMPARE(workspace().openedWithDefault, QList{QUrl::fromLocalFile(repositoryPath() + "/ü.png")});
-        model->setSelectedRepository(std::nullopt);
+        AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
         model->revealInFinder(WorkingFile{"x", FileState::modified});
         QCOMPARE(workspace().revealed.size(), 1);
     }
@@ -400,7 +401,7 @@ private Q_SLOTS:
         AppServices real = services->services();
         real.openCommand = QStringLiteral(TANDRIL_OPEN_HELPER);
         AppModel realModel(real);
-        realModel.setSelectedRepository(Repository{repositoryPath(), RepositoryKind::git});
+        AppModelTaskSeam::setSelectedRepository(realModel, Repository{repositoryPath(), RepositoryKind::git});
         {
             // No terminal anywhere the helper looks.
             const ScopedEnvironment environment{{"PATH", tools->path().toUtf8()},

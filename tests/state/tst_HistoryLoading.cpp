@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -18,7 +19,7 @@ struct Fixture {
 
     explicit Fixture(const ScratchRepository& repository) {
         model.setTab(WorkspaceTab::history);
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         model.refresh();
     }
     // Waits until every load has ended.

@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ScriptedServices.h"
 
 #include <QTest>
@@ -94,13 +95,13 @@ void ModelDialogsTest::branchChoice() {
     QFETCH(QString, informative);
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    model->setSelectedRepository(Repository{QStringLiteral("/nowhere"), kind});
+    AppModelTaskSeam::setSelectedRepository(*model, Repository{QStringLiteral("/nowhere"), kind});
     Bookmark a, current, b;
     a.name = QStringLiteral("a");
     current.name = QStringLiteral("current");
     current.active = true;
     b.name = QStringLiteral("b");
-    model->setBookmarks({a, current, b});
+    AppModelTaskSeam::setBookmarks(*model, {a, current, b});
     services.dialogs->pressButton(0, {}, 1);
     QCOMPARE(model->chooseBranch(QStringLiteral("Merge into Current Branch"), QStringLiteral("Merge")),
              std::optional(b));
@@ -111,7 +112,7 @@ void ModelDialogsTest::branchChoice() {
     QCOMPARE(asked.buttons, QStringList({"Merge", "Cancel"}));
 
     // With no active entry every entry is offered.
-    model->setBookmarks({a, b});
+    AppModelTaskSeam::setBookmarks(*model, {a, b});
     services.dialogs->cancel();
     QCOMPARE(model->chooseBranch(QStringLiteral("Merge into Current Branch"), QStringLiteral("Merge")),
              std::nullopt);
@@ -124,7 +125,7 @@ void ModelDialogsTest::branchChoiceWithoutCandidatesReportsIt() {
     Bookmark current;
     current.name = QStringLiteral("current");
     current.active = true;
-    model->setBookmarks({current});
+    AppModelTaskSeam::setBookmarks(*model, {current});
     QCOMPARE(model->chooseBranch(QStringLiteral("Compare to Branch"), QStringLiteral("Compare")),
              std::nullopt);
     QVERIFY(services.dialogs->alerts.isEmpty());

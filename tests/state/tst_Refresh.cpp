@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
@@ -56,8 +57,8 @@ private Q_SLOTS:
         repository->write(QStringLiteral("new.txt"), "fresh\n");
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository->repository());
-        model.setIsSwitchingRepository(true);
+        AppModelTaskSeam::setSelectedRepository(model, repository->repository());
+        AppModelTaskSeam::setIsSwitchingRepository(model, true);
         QSignalSpy files(&model, &AppModel::filesChanged);
         model.refresh();
         QCOMPARE(model.isBusy(), true);
@@ -88,7 +89,7 @@ private Q_SLOTS:
         repository.write(QStringLiteral("new.txt"), "fresh\n");
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         refreshAndSettle(model);
         const QList<WorkingFile> expected{modified(QStringLiteral("a.txt")),
                                           {QStringLiteral("new.txt"), FileState::untracked}};
@@ -137,13 +138,14 @@ private Q_SLOTS:
         const auto repository = threeFiles();
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository->repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository->repository());
         refreshAndSettle(model);
         repository->write(QStringLiteral("c.txt"), "two\n");
 
         model.setSelectedFilePaths(QSet<QString>(ticked.cbegin(), ticked.cend()));
-        model.setSelectedFile(selected.isEmpty() ? std::nullopt : std::optional(modified(selected)));
-        model.assignSelectedChangeFiles({});
+        AppModelTaskSeam::setSelectedFile(model, selected.isEmpty() ? std::nullopt
+                                                                    : std::optional(modified(selected)));
+        AppModelTaskSeam::assignSelectedChangeFiles(model, {});
         if (!remembered.isEmpty())
             model.rememberSelectedFile(modified(remembered), repository->repository());
         refreshAndSettle(model);
@@ -158,13 +160,13 @@ private Q_SLOTS:
         const auto repository = threeFiles();
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository->repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository->repository());
         refreshAndSettle(model);
         const Changeset first = model.history().first();
 
         // The list selection and the selected file keep their paths, with the new state letters.
-        model.assignSelectedChangeFiles({modified(QStringLiteral("b.txt"))});
-        model.setSelectedFile(modified(QStringLiteral("b.txt")));
+        AppModelTaskSeam::assignSelectedChangeFiles(model, {modified(QStringLiteral("b.txt"))});
+        AppModelTaskSeam::setSelectedFile(model, modified(QStringLiteral("b.txt")));
         repository->remove(QStringLiteral("b.txt"));
         refreshAndSettle(model);
         const WorkingFile removedB{QStringLiteral("b.txt"), FileState::removed};
@@ -199,9 +201,9 @@ private Q_SLOTS:
         repository.commitAll(QStringLiteral("First"));
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         model.setTab(tab);
-        model.setSelectedFile(modified(QStringLiteral("a.txt")));
+        AppModelTaskSeam::setSelectedFile(model, modified(QStringLiteral("a.txt")));
         refreshAndSettle(model);
         // On History the entry's files load as well; let them land before looking at the pane.
         QTRY_VERIFY(model.activity().isEmpty());
@@ -234,14 +236,15 @@ private Q_SLOTS:
         test::SealedServices services;
         AppModel model(services.services());
 
-        model.setSelectedRepository(first->repository());
+        AppModelTaskSeam::setSelectedRepository(model, first->repository());
         model.refresh();
-        model.setSelectedRepository(second.repository());
+        AppModelTaskSeam::setSelectedRepository(model, second.repository());
         if (then == QStringLiteral("other kind"))
-            model.setSelectedRepository(Repository{first->path(), RepositoryKind::mercurial});
+            AppModelTaskSeam::setSelectedRepository(model,
+                                                    Repository{first->path(), RepositoryKind::mercurial});
         if (then == QStringLiteral("back"))
-            model.setSelectedRepository(first->repository());
-        model.setIsSwitchingRepository(true);
+            AppModelTaskSeam::setSelectedRepository(model, first->repository());
+        AppModelTaskSeam::setIsSwitchingRepository(model, true);
         git.open();
         QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff());
         QCOMPARE(model.files().size(), applied ? 2 : 0);
@@ -255,14 +258,14 @@ private Q_SLOTS:
         const auto second = threeFiles();
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(first->repository());
+        AppModelTaskSeam::setSelectedRepository(model, first->repository());
         refreshAndSettle(model);
         const QList<Changeset> history = model.history();
-        model.setSelectedRepository(second->repository());
+        AppModelTaskSeam::setSelectedRepository(model, second->repository());
         refreshAndSettle(model);
 
         const test::RecordingGit git;
-        model.setSelectedRepository(first->repository());
+        AppModelTaskSeam::setSelectedRepository(model, first->repository());
         refreshAndSettle(model);
         QCOMPARE(model.history(), history);
         for (const QString& command : git.commands())
@@ -312,7 +315,7 @@ private Q_SLOTS:
         if (operation == QStringLiteral("commit")) {
             // The flag is one value that the first operation to end clears, so another operation ending
             // while the refresh still runs enables the commit.
-            model->setIsBusy(false);
+            AppModelTaskSeam::setIsBusy(*model, false);
             model->setSelectedFilePaths({QStringLiteral("tracked.txt")});
             model->setCommitSummary(QStringLiteral("Second"));
             model->commit();
@@ -339,9 +342,9 @@ private Q_SLOTS:
         AppModel model(services.services());
         ScratchRepository notARepository(RepositoryKind::git, false);
         const Repository repository = notARepository.repository();
-        model.setSelectedRepository(repository);
-        model.setIsSwitchingRepository(true);
-        model.setBranch(QStringLiteral("kept"));
+        AppModelTaskSeam::setSelectedRepository(model, repository);
+        AppModelTaskSeam::setIsSwitchingRepository(model, true);
+        AppModelTaskSeam::setBranch(model, QStringLiteral("kept"));
         model.refresh();
         QTRY_VERIFY(model.presentedError().has_value());
         QCOMPARE(model.presentedError()->title,
@@ -354,8 +357,9 @@ private Q_SLOTS:
         // A failure for a repository that is no longer selected leaves the switching state alone.
         model.setPresentedError(std::nullopt);
         model.refresh();
-        model.setSelectedRepository(Repository{repository.path, RepositoryKind::mercurial});
-        model.setIsSwitchingRepository(true);
+        AppModelTaskSeam::setSelectedRepository(model,
+                                                Repository{repository.path, RepositoryKind::mercurial});
+        AppModelTaskSeam::setIsSwitchingRepository(model, true);
         QTRY_VERIFY(model.presentedError().has_value());
         QCOMPARE(model.isSwitchingRepository(), true);
     }

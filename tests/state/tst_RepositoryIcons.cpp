@@ -1,5 +1,6 @@
 #include "platform/ApplicationSupport.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 
@@ -55,7 +56,7 @@ private Q_SLOTS:
 void RepositoryIconsTest::settingTwiceLeavesOneFile() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    model->setSelectedRepository(selected);
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
     QVERIFY(model->setRepositoryIcon(png(Qt::red), false));
     const QString first = model->repositoryIconFiles.value(selected.path);
     QVERIFY(QRegularExpression(
@@ -80,13 +81,14 @@ void RepositoryIconsTest::settingTwiceLeavesOneFile() {
 void RepositoryIconsTest::removingDeletesFileAndMappings() {
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    model->setSelectedRepository(selected);
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
     QVERIFY(model->setRepositoryIcon(png(Qt::red), false));
-    model->setSelectedRepository(Repository{QStringLiteral("/work/other"), RepositoryKind::mercurial});
+    AppModelTaskSeam::setSelectedRepository(
+        *model, Repository{QStringLiteral("/work/other"), RepositoryKind::mercurial});
     QVERIFY(model->setRepositoryIcon(png(Qt::green), false));
     const QString other = model->repositoryIconFiles.value(QStringLiteral("/work/other"));
 
-    model->setSelectedRepository(selected);
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
     QVERIFY(model->setRepositoryIcon(png(Qt::blue), true));
     QVERIFY(!model->repositoryIconFiles.contains(selected.path));
     QVERIFY(!model->repositoryIcons().contains(selected.path));
@@ -101,7 +103,7 @@ void RepositoryIconsTest::nothingToApply() {
     QVERIFY(!model->setRepositoryIcon(png(Qt::red), false));
     QVERIFY(!services.defaults().contains(AppModel::repositoryIconFilesKey));
 
-    model->setSelectedRepository(selected);
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
     QVERIFY(model->setRepositoryIcon(std::nullopt, false));
     QCOMPARE(services.defaults().stringMap(AppModel::repositoryIconFilesKey),
              std::optional(QMap<QString, QString>{}));
@@ -126,7 +128,7 @@ void RepositoryIconsTest::folderThatCannotBeMadeIsReported() {
     blocker.close();
     test::ScriptedServices services;
     const auto model = services.makeModel();
-    model->setSelectedRepository(selected);
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
     QVERIFY(!model->setRepositoryIcon(png(Qt::red), false));
     QVERIFY(model->presentedError());
     QCOMPARE(model->presentedError()->title, QStringLiteral("Repository Icon"));
@@ -149,7 +151,7 @@ void RepositoryIconsTest::storedNameNeverLeavesTheFolder() {
                                      {{selected.path, QStringLiteral("../keep.png")}});
     const auto model = services.makeModel();
     QVERIFY(model->repositoryIcons().isEmpty());
-    model->setSelectedRepository(selected);
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
     QVERIFY(model->setRepositoryIcon(std::nullopt, true));
     QVERIFY(QFile::exists(victim));
     QFile::remove(victim);

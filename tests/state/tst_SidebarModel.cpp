@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 
@@ -106,7 +107,7 @@ void SidebarModelTest::createFolder() {
     const QUuid existing = model->repositoryFolders().constFirst().id;
     model->moveRepositoryToFolder(repositories[1], existing);
     QCOMPARE(model->sidebarItems().size(), 3); // a F(b) c
-    model->setSelectedRepository(std::nullopt);
+    AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
     model->setSelectedSidebarFolderID(std::nullopt);
 
     std::optional<Repository> given;
@@ -115,7 +116,7 @@ void SidebarModelTest::createFolder() {
     else if (situation == QLatin1String("folder"))
         model->setSelectedSidebarFolderID(existing);
     else if (situation == QLatin1String("selected b"))
-        model->setSelectedRepository(repositories[1]);
+        AppModelTaskSeam::setSelectedRepository(*model, repositories[1]);
     model->createFolder(given);
 
     const RepositoryFolder created = model->repositoryFolders().constLast();

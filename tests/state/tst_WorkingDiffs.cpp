@@ -33,9 +33,10 @@ struct Fixture {
         repository.commitAll(QStringLiteral("First"));
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             repository.write(QString::fromUtf8(name), QByteArray("two ") + name + "\n");
-        model.setSelectedRepository(repository.repository());
-        model.setFiles({modified(QStringLiteral("a.txt")), modified(QStringLiteral("b.txt")),
-                        modified(QStringLiteral("c.txt"))});
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
+        AppModelTaskSeam::setFiles(model,
+                                   {modified(QStringLiteral("a.txt")), modified(QStringLiteral("b.txt")),
+                                    modified(QStringLiteral("c.txt"))});
     }
 };
 
@@ -91,7 +92,7 @@ private Q_SLOTS:
         Fixture f;
         test::ScriptTool git("echo 'fatal: broken' >&2\nexit 3\n");
         qputenv("GIT", git.executable().toUtf8());
-        f.model.setDiff(PresentedDiffDocument(QStringLiteral("previous")));
+        AppModelTaskSeam::setDiff(f.model, PresentedDiffDocument(QStringLiteral("previous")));
         f.model.selectFile(modified(QStringLiteral("a.txt")));
         QTRY_VERIFY(f.model.presentedError().has_value());
         QCOMPARE(f.model.presentedError()->title, QStringLiteral("Loading diff"));
@@ -127,7 +128,7 @@ private Q_SLOTS:
         test::SealedServices services;
         AppModel model(services.services());
         model.setTab(history ? WorkspaceTab::history : WorkspaceTab::changes);
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         model.refresh();
         QTRY_VERIFY(model.activity().isEmpty() && !model.isLoadingDiff() &&
                     model.diff().text.contains(QStringLiteral("+++ b/a.txt")));
@@ -213,7 +214,7 @@ private Q_SLOTS:
         qputenv("GIT", git.executable().toUtf8());
         f.model.selectFile(modified(QStringLiteral("a.txt")));
         QTRY_COMPARE(git.startedProcesses().size(), 1);
-        f.model.setSelectedFile(WorkingFile{QStringLiteral("a.txt"), FileState::added});
+        AppModelTaskSeam::setSelectedFile(f.model, WorkingFile{QStringLiteral("a.txt"), FileState::added});
         QSignalSpy diffs(&f.model, &AppModel::diffChanged);
         git.open();
         QTRY_VERIFY(AppModelTaskSeam::workingDiff(f.model)->isFinished());
@@ -298,7 +299,7 @@ private Q_SLOTS:
         Fixture f;
         f.repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
         f.model.selectFile({QStringLiteral("pic.png"), FileState::untracked});
-        f.model.setSelectedFile(modified(QStringLiteral("a.txt")));
+        AppModelTaskSeam::setSelectedFile(f.model, modified(QStringLiteral("a.txt")));
         QTRY_VERIFY(f.model.activity().isEmpty());
         QVERIFY(!f.model.previewImage());
 
@@ -379,14 +380,15 @@ private Q_SLOTS:
 
     void reselectingOnTheChangesTab() {
         Fixture f;
-        f.model.setSelectedFile(modified(QStringLiteral("b.txt")));
-        f.model.setFiles({modified(QStringLiteral("a.txt")), {QStringLiteral("b.txt"), FileState::added}});
+        AppModelTaskSeam::setSelectedFile(f.model, modified(QStringLiteral("b.txt")));
+        AppModelTaskSeam::setFiles(
+            f.model, {modified(QStringLiteral("a.txt")), {QStringLiteral("b.txt"), FileState::added}});
         f.model.reloadWorkingFileSelection();
         QCOMPARE(f.model.selectedFile(),
                  std::optional(WorkingFile{QStringLiteral("b.txt"), FileState::added}));
         QTRY_COMPARE(f.model.isLoadingDiff(), false);
 
-        f.model.setFiles({});
+        AppModelTaskSeam::setFiles(f.model, {});
         f.model.reloadWorkingFileSelection();
         QVERIFY(!f.model.selectedFile());
         QCOMPARE(f.model.diff(), PresentedDiffDocument::empty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/FakePlatform.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -69,7 +70,7 @@ struct SidebarFixture {
         const QUuid id = *model.selectedSidebarFolderID();
         QList<RepositoryFolder> folders = model.repositoryFolders();
         folders.first().name = QStringLiteral("F");
-        model.setRepositoryFolders(folders);
+        AppModelTaskSeam::setRepositoryFolders(model, folders);
         model.moveRepositoryToFolder(fixture.repository('C'), id);
         return id;
     }

@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tandril {
 
 namespace {
@@ -58,7 +60,265 @@ bool isTextEditingKey(const QObject* field, const QKeyEvent* event) {
     return false;
 }
 
+// The enabled rules the rows share. A command that starts an operation waits while another one runs.
+bool always(const AppModel&) {
+    return true;
+}
+
+bool never(const AppModel&) {
+    return false;
+}
+
+bool selected(const AppModel& model) {
+    return model.selectedRepository().has_value();
+}
+
+bool selectedAndIdle(const AppModel& model) {
+    return selected(model) && !model.isBusy();
+}
+
+bool remoteReachable(const AppModel& model) {
+    return selected(model) && !model.remotePaths().isEmpty() && !model.isBusy();
+}
+
+bool onBookmark(const AppModel& model) {
+    return model.activeBookmark().has_value() && !model.isBusy();
+}
+
+bool withChanges(const AppModel& model) {
+    return !model.files().isEmpty() && !model.isBusy();
+}
+
+bool awayFromDefaultBranch(const AppModel& model) {
+    // Exact, case-sensitive: "Main" is another branch than "main".
+    return selected(model) && model.activeBookmark().value_or(model.branch()) != model.defaultBranch() &&
+           !model.isBusy();
+}
+
+bool withOtherBranches(const AppModel& model) {
+    return model.bookmarks().size() >= 2 && !model.isBusy();
+}
+
 } // namespace
+
+// One command: where it stands, what it reads, the keys that run it, when it can run and what it does.
+struct MenuCommands::Row {
+    Command command;
+    QMenu* MenuCommands::*menu;
+    // A separator stands before the item.
+    bool startsGroup = false;
+    // The fixed label, or none where label works it out from the state.
+    const char* title = nullptr;
+    QString (*label)(const MenuCommands&) = nullptr;
+    QKeySequence shortcut = {};
+    QAction::MenuRole role = QAction::NoRole;
+    bool (*enabled)(const AppModel&) = always;
+    void (*action)(MenuCommands&) = nullptr;
+};
+
+const std::vector<MenuCommands::Row>& MenuCommands::rows() {
+    constexpr auto ctrl = Qt::CTRL;
+    constexpr auto ctrlShift = Qt::CTRL | Qt::SHIFT;
+    static const std::vector<Row> table{
+        {.command = Command::newRepository,
+         .menu = &MenuCommands::file,
+         .title = QT_TR_NOOP("New Repository…"),
+         .shortcut = ctrl | Qt::Key_N,
+         .action = [](MenuCommands& menus) { menus.model.createRepository(); }},
+        {.command = Command::addLocalRepository,
+         .menu = &MenuCommands::file,
+         .startsGroup = true,
+         .title = QT_TR_NOOP("Add Local Repository…"),
+         .shortcut = ctrl | Qt::Key_O,
+         .action = [](MenuCommands& menus) { menus.model.addLocalRepository(); }},
+        {.command = Command::cloneRepository,
+         .menu = &MenuCommands::file,
+         .title = QT_TR_NOOP("Clone Repository…"),
+         .shortcut = ctrlShift | Qt::Key_O,
+         .action = [](MenuCommands& menus) { menus.model.setShowCloneSheet(true); }},
+        {.command = Command::settings,
+         .menu = &MenuCommands::file,
+         .startsGroup = true,
+         .title = QT_TR_NOOP("Settings…"),
+         .shortcut = ctrl | Qt::Key_Comma,
+         .role = QAction::PreferencesRole,
+         .action = [](MenuCommands& menus) { Q_EMIT menus.settingsRequested(); }},
+        {.command = Command::quit,
+         .menu = &MenuCommands::file,
+         .title = QT_TR_NOOP("Quit Tandril"),
+         .shortcut = ctrl | Qt::Key_Q,
+         .role = QAction::QuitRole,
+         .action = [](MenuCommands& menus) { Q_EMIT menus.quitRequested(); }},
+
+        {.command = Command::toggleSidebar,
+         .menu = &MenuCommands::view,
+         .label =
+             [](const MenuCommands& menus) {
+                 return menus.content.columnVisibility() == ContentView::ColumnVisibility::all
+                            ? tr("Hide Sidebar")
+                            : tr("Show Sidebar");
+             },
+         .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_S,
+         .action =
+             [](MenuCommands& menus) {
+                 ContentView& content = menus.content;
+                 content.setColumnVisibility(content.columnVisibility() == ContentView::ColumnVisibility::all
+                                                 ? ContentView::ColumnVisibility::detailOnly
+                                                 : ContentView::ColumnVisibility::all);
+             }},
+
+        {.command = Command::push,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Push"),
+         .shortcut = ctrl | Qt::Key_P,
+         .enabled = remoteReachable,
+         .action = [](MenuCommands& menus) { menus.model.push(); }},
+        {.command = Command::pull,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Pull"),
+         .shortcut = ctrlShift | Qt::Key_P,
+         .enabled = remoteReachable,
+         .action = [](MenuCommands& menus) { menus.model.pull(); }},
+        {.command = Command::fetch,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Fetch"),
+         .shortcut = ctrlShift | Qt::Key_T,
+         .enabled = remoteReachable,
+         .action = [](MenuCommands& menus) { menus.model.fetch(); }},
+        {.command = Command::removeRepository,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Remove Repository…"),
+         .shortcut = ctrl | Qt::Key_Backspace,
+         .enabled = selectedAndIdle,
+         .action = [](MenuCommands& menus) { menus.model.confirmRemoveRepository(); }},
+        {.command = Command::openInTerminal,
+         .menu = &MenuCommands::repository,
+         .startsGroup = true,
+         .title = QT_TR_NOOP("Open in Terminal"),
+         .shortcut = Qt::CTRL | Qt::Key_QuoteLeft,
+         .enabled = selected,
+         .action = [](MenuCommands& menus) { menus.model.openInTerminal(); }},
+        {.command = Command::showInFinder,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Show in Finder"),
+         .shortcut = ctrlShift | Qt::Key_F,
+         .enabled = selected,
+         .action =
+             [](MenuCommands& menus) {
+                 if (const std::optional<Repository>& repository = menus.model.selectedRepository())
+                     menus.model.showInFinder(repository->path);
+             }},
+        {.command = Command::openInEditor,
+         .menu = &MenuCommands::repository,
+         .label =
+             [](const MenuCommands& menus) {
+                 const AppServices& services = menus.model.services();
+                 return tr("Open in %1")
+                     .arg(literalMenuText(ExternalEditor::selectedDisplayName(
+                         *services.defaults, *services.workspace, *services.bundle)));
+             },
+         .shortcut = ctrlShift | Qt::Key_A,
+         .enabled = selected,
+         .action = [](MenuCommands& menus) { menus.model.openRepositoryInEditor(); }},
+        {.command = Command::openWith,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Open With…"),
+         .shortcut = Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_A,
+         .enabled = selected,
+         .action = [](MenuCommands& menus) { menus.model.chooseEditorAndOpen(); }},
+        {.command = Command::refresh,
+         .menu = &MenuCommands::repository,
+         .startsGroup = true,
+         .title = QT_TR_NOOP("Refresh"),
+         .shortcut = ctrl | Qt::Key_R,
+         .enabled = selectedAndIdle,
+         .action = [](MenuCommands& menus) { menus.model.refresh(); }},
+        {.command = Command::repositorySettings,
+         .menu = &MenuCommands::repository,
+         .title = QT_TR_NOOP("Repository Settings…"),
+         .enabled = selectedAndIdle,
+         .action = [](MenuCommands& menus) { menus.model.setShowRemoteSheet(true); }},
+
+        {.command = Command::newBranch,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("New Branch…"),
+         .shortcut = ctrlShift | Qt::Key_N,
+         .enabled = selectedAndIdle,
+         .action = [](MenuCommands& menus) { menus.model.promptNewBranch(); }},
+        {.command = Command::renameBranch,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Rename…"),
+         .shortcut = ctrlShift | Qt::Key_R,
+         .enabled = onBookmark,
+         .action = [](MenuCommands& menus) { menus.model.renameBranch(); }},
+        {.command = Command::deleteBranch,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Delete…"),
+         .shortcut = ctrlShift | Qt::Key_D,
+         .enabled = onBookmark,
+         .action = [](MenuCommands& menus) { menus.model.deleteBranch(); }},
+        {.command = Command::discardAllChanges,
+         .menu = &MenuCommands::branch,
+         .startsGroup = true,
+         .title = QT_TR_NOOP("Discard All Changes…"),
+         .shortcut = ctrlShift | Qt::Key_Backspace,
+         .enabled = withChanges,
+         .action = [](MenuCommands& menus) { menus.model.discardAllChanges(); }},
+        {.command = Command::stashAllChanges,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Stash All Changes"),
+         .shortcut = ctrlShift | Qt::Key_S,
+         .enabled = withChanges,
+         .action = [](MenuCommands& menus) { menus.model.stashAllChanges(); }},
+        {.command = Command::updateFromDefaultBranch,
+         .menu = &MenuCommands::branch,
+         .startsGroup = true,
+         .label =
+             [](const MenuCommands& menus) {
+                 return tr("Update from %1").arg(literalMenuText(menus.model.defaultBranch()));
+             },
+         .shortcut = ctrlShift | Qt::Key_U,
+         .enabled = awayFromDefaultBranch,
+         .action = [](MenuCommands& menus) { menus.model.updateFromDefaultBranch(); }},
+        {.command = Command::compareToBranch,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Compare to Branch"),
+         .shortcut = ctrlShift | Qt::Key_B,
+         .enabled = withOtherBranches,
+         .action = [](MenuCommands& menus) { menus.model.compareToBranch(); }},
+        {.command = Command::mergeIntoCurrentBranch,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Merge into Current Branch…"),
+         .shortcut = ctrlShift | Qt::Key_M,
+         .enabled = withOtherBranches,
+         .action = [](MenuCommands& menus) { menus.model.mergeIntoCurrentBranch(); }},
+        {.command = Command::squashAndMerge,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Squash and Merge into Current Branch…"),
+         .shortcut = ctrlShift | Qt::Key_H,
+         .enabled = never,
+         .action = [](MenuCommands&) {}},
+        {.command = Command::rebaseCurrentBranch,
+         .menu = &MenuCommands::branch,
+         .title = QT_TR_NOOP("Rebase Current Branch…"),
+         .shortcut = ctrlShift | Qt::Key_E,
+         .enabled = withOtherBranches,
+         .action = [](MenuCommands& menus) { menus.model.rebaseCurrentBranch(); }},
+
+        {.command = Command::aboutTandril,
+         .menu = &MenuCommands::help,
+         .title = QT_TR_NOOP("About Tandril"),
+         .role = QAction::AboutRole,
+         .action = [](MenuCommands& menus) { menus.model.setShowAboutSheet(true); }},
+    };
+    return table;
+}
+
+const MenuCommands::Row& MenuCommands::rowFor(Command command) {
+    const std::vector<Row>& table = rows();
+    return *std::find_if(table.begin(), table.end(),
+                         [command](const Row& row) { return row.command == command; });
+}
 
 MenuCommands::MenuCommands(AppModel& appModel, UserDefaults& userDefaults, QMenuBar* bar,
                            ContentView& contentView, QObject* parent)
@@ -72,43 +332,19 @@ MenuCommands::MenuCommands(AppModel& appModel, UserDefaults& userDefaults, QMenu
     , repository(bar->addMenu(tr("&Repository")))
     , branch(bar->addMenu(tr("&Branch")))
     , help(bar->addMenu(tr("&Help"))) {
-    add(file, Command::newRepository, tr("New Repository…"));
-    file->addSeparator();
-    add(file, Command::addLocalRepository, tr("Add Local Repository…"));
-    add(file, Command::cloneRepository, tr("Clone Repository…"));
-    file->addSeparator();
-    add(file, Command::settings, tr("Settings…"))->setMenuRole(QAction::PreferencesRole);
-    add(file, Command::quit, tr("Quit Tandril"))->setMenuRole(QAction::QuitRole);
-
-    add(view, Command::toggleSidebar, QString());
-
-    add(repository, Command::push, tr("Push"));
-    add(repository, Command::pull, tr("Pull"));
-    add(repository, Command::fetch, tr("Fetch"));
-    add(repository, Command::removeRepository, tr("Remove Repository…"));
-    repository->addSeparator();
-    add(repository, Command::openInTerminal, tr("Open in Terminal"));
-    add(repository, Command::showInFinder, tr("Show in Finder"));
-    add(repository, Command::openInEditor, QString());
-    add(repository, Command::openWith, tr("Open With…"));
-    repository->addSeparator();
-    add(repository, Command::refresh, tr("Refresh"));
-    add(repository, Command::repositorySettings, tr("Repository Settings…"));
-
-    add(branch, Command::newBranch, tr("New Branch…"));
-    add(branch, Command::renameBranch, tr("Rename…"));
-    add(branch, Command::deleteBranch, tr("Delete…"));
-    branch->addSeparator();
-    add(branch, Command::discardAllChanges, tr("Discard All Changes…"));
-    add(branch, Command::stashAllChanges, tr("Stash All Changes"));
-    branch->addSeparator();
-    add(branch, Command::updateFromDefaultBranch, QString());
-    add(branch, Command::compareToBranch, tr("Compare to Branch"));
-    add(branch, Command::mergeIntoCurrentBranch, tr("Merge into Current Branch…"));
-    add(branch, Command::squashAndMerge, tr("Squash and Merge into Current Branch…"));
-    add(branch, Command::rebaseCurrentBranch, tr("Rebase Current Branch…"));
-
-    add(help, Command::aboutTandril, tr("About Tandril"))->setMenuRole(QAction::AboutRole);
+    for (const Row& row : rows()) {
+        QMenu* menu = this->*row.menu;
+        if (row.startsGroup)
+            menu->addSeparator();
+        QAction* item = menu->addAction(row.title ? tr(row.title) : QString());
+        item->setShortcut(row.shortcut);
+        // A held key runs a command once, not once per repeat.
+        item->setAutoRepeat(false);
+        // Only the items meant for them go where a platform keeps settings, quit and about.
+        item->setMenuRole(row.role);
+        connect(item, &QAction::triggered, this, [this, &row] { perform(row); });
+        actions.insert(row.command, item);
+    }
 
     // Followed at once, not when a menu opens: a shortcut acts on the state as it is now.
     connect(&model, &AppModel::changed, this, &MenuCommands::update);
@@ -124,232 +360,22 @@ MenuCommands::MenuCommands(AppModel& appModel, UserDefaults& userDefaults, QMenu
 MenuCommands::~MenuCommands() = default;
 
 QKeySequence MenuCommands::shortcut(Command command) {
-    constexpr auto ctrl = Qt::CTRL;
-    constexpr auto ctrlShift = Qt::CTRL | Qt::SHIFT;
-    switch (command) {
-    case Command::newRepository:
-        return ctrl | Qt::Key_N;
-    case Command::addLocalRepository:
-        return ctrl | Qt::Key_O;
-    case Command::cloneRepository:
-        return ctrlShift | Qt::Key_O;
-    case Command::settings:
-        return ctrl | Qt::Key_Comma;
-    case Command::quit:
-        return ctrl | Qt::Key_Q;
-    case Command::toggleSidebar:
-        return Qt::CTRL | Qt::ALT | Qt::Key_S;
-    case Command::push:
-        return ctrl | Qt::Key_P;
-    case Command::pull:
-        return ctrlShift | Qt::Key_P;
-    case Command::fetch:
-        return ctrlShift | Qt::Key_T;
-    case Command::removeRepository:
-        return ctrl | Qt::Key_Backspace;
-    case Command::openInTerminal:
-        return Qt::CTRL | Qt::Key_QuoteLeft;
-    case Command::showInFinder:
-        return ctrlShift | Qt::Key_F;
-    case Command::openInEditor:
-        return ctrlShift | Qt::Key_A;
-    case Command::openWith:
-        return Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_A;
-    case Command::refresh:
-        return ctrl | Qt::Key_R;
-    case Command::newBranch:
-        return ctrlShift | Qt::Key_N;
-    case Command::renameBranch:
-        return ctrlShift | Qt::Key_R;
-    case Command::deleteBranch:
-        return ctrlShift | Qt::Key_D;
-    case Command::discardAllChanges:
-        return ctrlShift | Qt::Key_Backspace;
-    case Command::stashAllChanges:
-        return ctrlShift | Qt::Key_S;
-    case Command::updateFromDefaultBranch:
-        return ctrlShift | Qt::Key_U;
-    case Command::compareToBranch:
-        return ctrlShift | Qt::Key_B;
-    case Command::mergeIntoCurrentBranch:
-        return ctrlShift | Qt::Key_M;
-    case Command::squashAndMerge:
-        return ctrlShift | Qt::Key_H;
-    case Command::rebaseCurrentBranch:
-        return ctrlShift | Qt::Key_E;
-    case Command::repositorySettings:
-    case Command::aboutTandril:
-        break;
-    }
-    return {};
+    return rowFor(command).shortcut;
 }
 
-QAction* MenuCommands::add(QMenu* menu, Command command, const QString& label) {
-    QAction* item = menu->addAction(label);
-    item->setShortcut(shortcut(command));
-    // A held key runs a command once, not once per repeat.
-    item->setAutoRepeat(false);
-    // Only the items meant for them go where a platform keeps settings, quit and about.
-    item->setMenuRole(QAction::NoRole);
-    connect(item, &QAction::triggered, this, [this, command] { perform(command); });
-    actions.insert(command, item);
-    return item;
-}
-
-void MenuCommands::perform(Command command) {
+void MenuCommands::perform(const Row& row) {
     // The enabled state is current, but an action can still be triggered in code: hold to the same rule.
-    if (!isEnabled(command))
-        return;
-    switch (command) {
-    case Command::newRepository:
-        model.createRepository();
-        return;
-    case Command::addLocalRepository:
-        model.addLocalRepository();
-        return;
-    case Command::cloneRepository:
-        model.setShowCloneSheet(true);
-        return;
-    case Command::settings:
-        Q_EMIT settingsRequested();
-        return;
-    case Command::quit:
-        Q_EMIT quitRequested();
-        return;
-    case Command::toggleSidebar:
-        content.setColumnVisibility(content.columnVisibility() == ContentView::ColumnVisibility::all
-                                        ? ContentView::ColumnVisibility::detailOnly
-                                        : ContentView::ColumnVisibility::all);
-        return;
-    case Command::push:
-        model.push();
-        return;
-    case Command::pull:
-        model.pull();
-        return;
-    case Command::fetch:
-        model.fetch();
-        return;
-    case Command::removeRepository:
-        model.confirmRemoveRepository();
-        return;
-    case Command::openInTerminal:
-        model.openInTerminal();
-        return;
-    case Command::showInFinder:
-        showInFinder();
-        return;
-    case Command::openInEditor:
-        model.openRepositoryInEditor();
-        return;
-    case Command::openWith:
-        model.chooseEditorAndOpen();
-        return;
-    case Command::refresh:
-        model.refresh();
-        return;
-    case Command::repositorySettings:
-        model.setShowRemoteSheet(true);
-        return;
-    case Command::newBranch:
-        model.promptNewBranch();
-        return;
-    case Command::renameBranch:
-        model.renameBranch();
-        return;
-    case Command::deleteBranch:
-        model.deleteBranch();
-        return;
-    case Command::discardAllChanges:
-        model.discardAllChanges();
-        return;
-    case Command::stashAllChanges:
-        model.stashAllChanges();
-        return;
-    case Command::updateFromDefaultBranch:
-        model.updateFromDefaultBranch();
-        return;
-    case Command::compareToBranch:
-        model.compareToBranch();
-        return;
-    case Command::mergeIntoCurrentBranch:
-        model.mergeIntoCurrentBranch();
-        return;
-    case Command::squashAndMerge:
-        return;
-    case Command::rebaseCurrentBranch:
-        model.rebaseCurrentBranch();
-        return;
-    case Command::aboutTandril:
-        model.setShowAboutSheet(true);
-        return;
-    }
-}
-
-bool MenuCommands::isEnabled(Command command) const {
-    const bool selected = model.selectedRepository().has_value();
-    const bool idle = !model.isBusy();
-    switch (command) {
-    case Command::push:
-    case Command::pull:
-    case Command::fetch:
-        return selected && !model.remotePaths().isEmpty() && idle;
-    case Command::removeRepository:
-    case Command::refresh:
-    case Command::repositorySettings:
-    case Command::newBranch:
-        return selected && idle;
-    case Command::openInTerminal:
-    case Command::showInFinder:
-    case Command::openInEditor:
-    case Command::openWith:
-        return selected;
-    case Command::renameBranch:
-    case Command::deleteBranch:
-        return model.activeBookmark().has_value() && idle;
-    case Command::discardAllChanges:
-    case Command::stashAllChanges:
-        return !model.files().isEmpty() && idle;
-    case Command::updateFromDefaultBranch:
-        // Exact, case-sensitive: "Main" is another branch than "main".
-        return selected && model.activeBookmark().value_or(model.branch()) != model.defaultBranch() && idle;
-    case Command::compareToBranch:
-    case Command::mergeIntoCurrentBranch:
-    case Command::rebaseCurrentBranch:
-        return model.bookmarks().size() >= 2 && idle;
-    case Command::squashAndMerge:
-        return false;
-    case Command::newRepository:
-    case Command::addLocalRepository:
-    case Command::cloneRepository:
-    case Command::settings:
-    case Command::quit:
-    case Command::toggleSidebar:
-    case Command::aboutTandril:
-        break;
-    }
-    return true;
+    if (row.enabled(model))
+        row.action(*this);
 }
 
 void MenuCommands::update() {
-    const AppServices& services = model.services();
-    action(Command::openInEditor)
-        ->setText(tr("Open in %1")
-                      .arg(literalMenuText(ExternalEditor::selectedDisplayName(
-                          *services.defaults, *services.workspace, *services.bundle))));
-    action(Command::updateFromDefaultBranch)
-        ->setText(tr("Update from %1").arg(literalMenuText(model.defaultBranch())));
-    action(Command::toggleSidebar)
-        ->setText(content.columnVisibility() == ContentView::ColumnVisibility::all ? tr("Hide Sidebar")
-                                                                                   : tr("Show Sidebar"));
-    for (auto item = actions.cbegin(); item != actions.cend(); ++item)
-        item.value()->setEnabled(isEnabled(item.key()));
-}
-
-void MenuCommands::showInFinder() {
-    const std::optional<Repository>& selected = model.selectedRepository();
-    if (selected)
-        model.showInFinder(selected->path);
+    for (const Row& row : rows()) {
+        QAction* item = actions.value(row.command);
+        if (row.label)
+            item->setText(row.label(*this));
+        item->setEnabled(row.enabled(model));
+    }
 }
 
 bool MenuCommands::eventFilter(QObject* watched, QEvent* event) {

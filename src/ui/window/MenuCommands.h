@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -19,7 +21,8 @@ class UserDefaults;
 // The menu bar of a main window: File, View, Repository, Branch and Help. Every item calls an AppModel
 // member or sets one of its sheet flags; labels and enabled states are worked out again on every change
 // the model publishes and on every change of the editor setting, so a shortcut never runs a command whose
-// item shows as disabled.
+// item shows as disabled. Each command is one row of a table, which holds its place, title, shortcut,
+// enabled rule and action.
 class MenuCommands : public QObject {
     Q_OBJECT
 
@@ -77,11 +80,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* add(QMenu* menu, Command command, const QString& label);
-    void perform(Command command);
-    bool isEnabled(Command command) const;
+    struct Row;
+    // The rows in the menus' order.
+    static const std::vector<Row>& rows();
+    static const Row& rowFor(Command command);
+
+    void perform(const Row& row);
     void update();
-    void showInFinder();
 
     AppModel& model;
     UserDefaults& defaults;

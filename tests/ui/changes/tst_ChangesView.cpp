@@ -1,3 +1,4 @@
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "ui/ViewFixture.h"
 #include "ui/changes/ChangedFileRow.h"
@@ -105,9 +106,9 @@ void ChangesViewTest::extensionPattern() {
 
 void ChangesViewTest::discardTargetsFollowTheSelection() {
     ViewFixture fixture;
-    fixture.model.setFiles(fiveFiles());
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles());
     const QList<WorkingFile> files = fiveFiles();
-    fixture.model.assignSelectedChangeFiles({files[3], files[0], files[2]});
+    AppModelTaskSeam::assignSelectedChangeFiles(fixture.model, {files[3], files[0], files[2]});
     // One of the selected rows: all selected, in list order.
     const QList<WorkingFile> targets = ChangedFileRow::discardTargets(fixture.model, files[2]);
     QCOMPARE(targets, (QList<WorkingFile>{files[0], files[2], files[3]}));
@@ -121,7 +122,8 @@ void ChangesViewTest::discardTargetsFollowTheSelection() {
 
 void ChangesViewTest::menuEnabling() {
     ViewFixture fixture;
-    fixture.model.setSelectedRepository(Repository{QStringLiteral("/work/project"), RepositoryKind::git});
+    AppModelTaskSeam::setSelectedRepository(fixture.model,
+                                            Repository{QStringLiteral("/work/project"), RepositoryKind::git});
     {
         QMenu menu;
         ChangedFileRow::fillContextMenu(menu, fixture.model, {QStringLiteral("src/x.o"), FileState::removed});
@@ -137,7 +139,7 @@ void ChangesViewTest::menuEnabling() {
         QCOMPARE(entries.value("Open with Default Program", true), false);
         QCOMPARE(menu.actions().size(), 12);
     }
-    fixture.model.setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(fixture.model, true);
     {
         QMenu menu;
         ChangedFileRow::fillContextMenu(menu, fixture.model,
@@ -149,8 +151,8 @@ void ChangesViewTest::menuEnabling() {
         QVERIFY(!entries.contains("Ignore All .hgignore Files (Add to .gitignore)"));
         QCOMPARE(entries.value("Reveal in Finder"), true);
     }
-    fixture.model.setSelectedRepository(
-        Repository{QStringLiteral("/work/project"), RepositoryKind::mercurial});
+    AppModelTaskSeam::setSelectedRepository(
+        fixture.model, Repository{QStringLiteral("/work/project"), RepositoryKind::mercurial});
     {
         QMenu menu;
         ChangedFileRow::fillContextMenu(menu, fixture.model,
@@ -186,7 +188,7 @@ void ChangesViewTest::ignoreItemsHandOverTheirTargetsEscaped() {
     QFETCH(QByteArray, lines);
     test::ScratchRepository repository(kind);
     ViewFixture fixture;
-    fixture.model.setSelectedRepository(repository.repository());
+    AppModelTaskSeam::setSelectedRepository(fixture.model, repository.repository());
     const WorkingFile file{QStringLiteral("sub dir/[x]?.o"), FileState::untracked};
     const QString ignoreFile = ChangedFileRow::ignoreFileName(fixture.model);
     const auto choose = [&](const QString& label, const QString& folder = {}) {
@@ -210,7 +212,7 @@ void ChangesViewTest::ignoreItemsHandOverTheirTargetsEscaped() {
 
 void ChangesViewTest::checkboxTicksWithoutSelecting() {
     ViewFixture fixture;
-    fixture.model.setFiles(fiveFiles());
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles());
     ChangesList list(fixture.model);
     list.resize(300, 300);
     list.show();
@@ -240,8 +242,8 @@ void ChangesViewTest::clicksSelectAsAListDoes() {
         repository.write(QStringLiteral("file%1.txt").arg(index), "two\n");
 
     ViewFixture fixture;
-    fixture.model.setSelectedRepository(repository.repository());
-    fixture.model.setFiles(fiveFiles());
+    AppModelTaskSeam::setSelectedRepository(fixture.model, repository.repository());
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles());
     ChangesList list(fixture.model);
     list.resize(300, 300);
     list.show();
@@ -292,11 +294,11 @@ void ChangesViewTest::commitButton() {
     QFETCH(QString, title);
     QFETCH(bool, enabled);
     ViewFixture fixture;
-    fixture.model.setFiles(fiveFiles());
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles());
     CommitBox box(fixture.model, *fixture.defaults);
     fixture.model.setCommitSummary(summary);
     fixture.model.setSelectedFilePaths(ticked);
-    fixture.model.setIsBusy(busy);
+    AppModelTaskSeam::setIsBusy(fixture.model, busy);
     QCOMPARE(box.commitButton()->text(), title);
     QCOMPARE(box.commitButton()->isEnabled(), enabled);
     QCOMPARE(box.summaryField()->text(), summary);
@@ -307,8 +309,9 @@ void ChangesViewTest::commitButton() {
 
 void ChangesViewTest::commitShortcut() {
     ViewFixture fixture;
-    fixture.model.setSelectedRepository(Repository{QStringLiteral("/work/project"), RepositoryKind::git});
-    fixture.model.setFiles(fiveFiles());
+    AppModelTaskSeam::setSelectedRepository(fixture.model,
+                                            Repository{QStringLiteral("/work/project"), RepositoryKind::git});
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles());
     fixture.model.setCommitSummary(QStringLiteral("Fix"));
     CommitBox box(fixture.model, *fixture.defaults);
     box.show();
@@ -337,7 +340,7 @@ void ChangesViewTest::tabHeader() {
     QVERIFY(!header.selectAllBox()->isEnabled());
     QVERIFY(!header.selectAllBox()->isChecked());
 
-    fixture.model.setFiles(fiveFiles().first(3));
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles().first(3));
     QCOMPARE(changes->accessibleName(), QStringLiteral("Changes, 3"));
     QVERIFY(header.selectAllBox()->isEnabled());
     header.selectAllBox()->click();
@@ -372,8 +375,8 @@ void ChangesViewTest::fileColumnPrecedence() {
     QFETCH(ChangesView::FileColumn, column);
     ViewFixture fixture;
     ChangesView view(fixture.model, *fixture.defaults);
-    fixture.model.setIsSwitchingRepository(switching);
-    fixture.model.setFiles(hasFiles ? fiveFiles() : QList<WorkingFile>());
+    AppModelTaskSeam::setIsSwitchingRepository(fixture.model, switching);
+    AppModelTaskSeam::setFiles(fixture.model, hasFiles ? fiveFiles() : QList<WorkingFile>());
     QCOMPARE(view.fileColumn(), column);
     QVERIFY(view.commitBox()->isVisibleTo(&view));
 }

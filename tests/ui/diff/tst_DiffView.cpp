@@ -1,3 +1,4 @@
+#include "support/AppModelTaskSeam.h"
 #include "ui/ViewFixture.h"
 #include "ui/diff/DiffView.h"
 #include "ui/diff/ImageFilePreview.h"
@@ -38,14 +39,14 @@ void DiffViewTest::precedence() {
 
     view.setDocument(longDocument(3));
     QCOMPARE(view.content(), DiffView::Content::unified);
-    fixture.model.setShowDiffLoadingIndicator(true);
+    AppModelTaskSeam::setShowDiffLoadingIndicator(fixture.model, true);
     QCOMPARE(view.content(), DiffView::Content::loading);
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    fixture.model.setPreviewImage(image);
+    AppModelTaskSeam::setPreviewImage(fixture.model, image);
     QCOMPARE(view.content(), DiffView::Content::preview);
-    fixture.model.setPreviewImage(std::nullopt);
-    fixture.model.setShowDiffLoadingIndicator(false);
+    AppModelTaskSeam::setPreviewImage(fixture.model, std::nullopt);
+    AppModelTaskSeam::setShowDiffLoadingIndicator(fixture.model, false);
     QCOMPARE(view.content(), DiffView::Content::unified);
 }
 
@@ -96,7 +97,8 @@ void DiffViewTest::title() {
     ViewFixture fixture;
     DiffView view(fixture.model, *fixture.defaults, QString());
     QCOMPARE(view.title(), QStringLiteral("Diff"));
-    fixture.model.setSelectedFile(WorkingFile{QStringLiteral("src/main.c"), FileState::modified});
+    AppModelTaskSeam::setSelectedFile(fixture.model,
+                                      WorkingFile{QStringLiteral("src/main.c"), FileState::modified});
     QCOMPARE(view.title(), QStringLiteral("src/main.c"));
     fixture.model.setTab(WorkspaceTab::history);
     QCOMPARE(view.title(), QStringLiteral("Comparison"));

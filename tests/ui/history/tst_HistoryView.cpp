@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "ui/diff/DiffView.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
         AppModel model(services.services());
         Changeset changeset = entry();
         changeset.date = now.addSecs(-59 * 60);
-        model.setHistory({changeset});
+        AppModelTaskSeam::setHistory(model, {changeset});
         HistoryList list(model);
         QDateTime clock = now;
         list.setClock([&clock] { return clock; });
@@ -173,20 +174,21 @@ private Q_SLOTS:
         QCOMPARE(view.filesPlaceholder(), QStringLiteral("Select a commit"));
         QVERIFY(!view.changesetHeader());
 
-        model.setSelectedRepository(Repository{QStringLiteral("/tmp/x"), RepositoryKind::git});
+        AppModelTaskSeam::setSelectedRepository(model,
+                                                Repository{QStringLiteral("/tmp/x"), RepositoryKind::git});
         QCOMPARE(view.historyEmptyState()->detail(), QStringLiteral("This repository has no commits yet."));
         QCOMPARE(view.diffView()->emptyState()->detail(),
                  QStringLiteral("Select a file changed by this commit."));
 
         // An entry without files: header, "No changed files", count 0.
-        model.setHistory({entry()});
+        AppModelTaskSeam::setHistory(model, {entry()});
         model.setSelectedChangeset(entry());
         QVERIFY(view.changesetHeader());
         QCOMPARE(view.filesPlaceholder(), QStringLiteral("No changed files"));
         QCOMPARE(view.filesCountLabel()->text(), QStringLiteral("0"));
 
         // Files kept after the selection was cleared (a comparison): the count stays, nothing below it.
-        model.setChangesetFiles({{QStringLiteral("a.txt"), FileState::modified}});
+        AppModelTaskSeam::setChangesetFiles(model, {{QStringLiteral("a.txt"), FileState::modified}});
         model.setSelectedChangeset(std::nullopt);
         QCOMPARE(view.filesColumn(), HistoryView::FilesColumn::nothing);
         QCOMPARE(view.filesCountLabel()->text(), QStringLiteral("1"));
@@ -277,7 +279,7 @@ private Q_SLOTS:
 
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         model.setTab(WorkspaceTab::history);
         model.refresh();
         QTRY_COMPARE(model.history().size(), 2);
@@ -320,7 +322,7 @@ private Q_SLOTS:
         repository.commitAll(QStringLiteral("Only"));
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         model.refresh();
         QTRY_COMPARE(model.history().size(), 1);
         QTRY_VERIFY(!model.isBusy());

@@ -1,6 +1,7 @@
 #include "integrations/ExternalEditor.h"
 #include "integrations/TerminalApplication.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/settings/FieldInput.h"
@@ -432,7 +433,7 @@ void IntegrationsSettingsTest::chosenEditorIsTheOneOpeningUses() {
     QTest::keyClick(view.editorPicker(), Qt::Key_Down);
 
     const Repository repository{files.path(), RepositoryKind::git};
-    fixture.model.setSelectedRepository(repository);
+    AppModelTaskSeam::setSelectedRepository(fixture.model, repository);
     fixture.model.openRepositoryInEditor();
     QCOMPARE(fixture.sealed.workspace().opened.size(), 1);
     QCOMPARE(fixture.sealed.workspace().opened.first().application, QUrl::fromLocalFile("/apps/" + xcodeID));

@@ -1,3 +1,4 @@
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 #include "ui/platform/AlertDialog.h"
@@ -95,10 +96,10 @@ void CloneSheetTest::cloneEnabling() {
     QVERIFY(sheet.kindSegment(RepositoryKind::mercurial)->isChecked());
     sheet.sourceField()->setText(source);
     sheet.destinationField()->setText(target);
-    model->setIsBusy(busy);
+    AppModelTaskSeam::setIsBusy(*model, busy);
     QCOMPARE(sheet.cloneButton()->isEnabled(), enabled);
     // Busy ends: the button follows at once.
-    model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*model, false);
     QCOMPARE(sheet.cloneButton()->isEnabled(), enabled || busy);
     if (!enabled)
         return;

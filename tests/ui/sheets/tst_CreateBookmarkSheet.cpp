@@ -1,3 +1,4 @@
+#include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
 #include "ui/sheets/CreateBookmarkSheet.h"
@@ -47,7 +48,7 @@ void CreateBookmarkSheetTest::wordingByKind() {
     const auto model = services.makeModel();
     QVERIFY(test::waitUntilIdle(*model));
     if (kind)
-        model->setSelectedRepository(Repository{QStringLiteral("/srv/project"), *kind});
+        AppModelTaskSeam::setSelectedRepository(*model, Repository{QStringLiteral("/srv/project"), *kind});
     CreateBookmarkSheet sheet(*model, services.defaults());
     QCOMPARE(sheet.title()->text(), title);
     QCOMPARE(sheet.explanation()->text(), explanation);
@@ -81,9 +82,9 @@ void CreateBookmarkSheetTest::createsUnderTheTrimmedNameAndCloses() {
     sheet.nameField()->setText(QStringLiteral("  feature "));
     QVERIFY(sheet.createButton()->isEnabled());
     // Another operation running does not hold it back.
-    model->setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(*model, true);
     QVERIFY(sheet.createButton()->isEnabled());
-    model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*model, false);
 
     QTest::keyClick(sheet.nameField(), Qt::Key_Return);
     QVERIFY(!model->showBookmarkSheet());

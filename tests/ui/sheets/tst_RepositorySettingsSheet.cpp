@@ -1,4 +1,5 @@
 #include "platform/ApplicationSupport.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -192,7 +193,7 @@ void RepositorySettingsSheetTest::loadsTheCurrentSettings() {
     QVERIFY(!sheet->pendingIconData() && !sheet->removesIcon());
 
     // Without a selection the help names the Mercurial path.
-    fixture.model->setSelectedRepository(std::nullopt);
+    AppModelTaskSeam::setSelectedRepository(*fixture.model, std::nullopt);
     RepositorySettingsSheet none(*fixture.model, fixture.services.defaults());
     QVERIFY(none.remoteHelpText().contains(QStringLiteral("`default`")));
 }

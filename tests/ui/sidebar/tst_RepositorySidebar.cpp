@@ -1,3 +1,4 @@
+#include "support/AppModelTaskSeam.h"
 #include "ui/SidebarFixture.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
@@ -85,7 +86,7 @@ void RepositorySidebarTest::rowsFollowTheLayout() {
     QList<RepositorySidebarItem> items = model->sidebarItems();
     items.insert(1, RepositorySidebarItem::repository(QStringLiteral("/no/such/repository")));
     items.append(RepositorySidebarItem::folder(QUuid::createUuid()));
-    model->setSidebarItems(items);
+    AppModelTaskSeam::setSidebarItems(*model, items);
 
     QCOMPARE(rows.rowCount(), 3);
     const QModelIndex first = rows.index(0, 0);
@@ -271,7 +272,7 @@ void RepositorySidebarTest::rowMenu() {
         QList<RepositoryFolder> folders = model->repositoryFolders();
         // A name with "&" shows as it is, not as a mnemonic.
         folders.last().name = QStringLiteral("R&D");
-        model->setRepositoryFolders(folders);
+        AppModelTaskSeam::setRepositoryFolders(*model, folders);
     }
     QWidget parent;
     const std::unique_ptr<QMenu> menu(
@@ -384,22 +385,22 @@ void RepositorySidebarTest::footer() {
     SidebarActivityText* activity = sidebar.activityText();
 
     // Idle: no text, but the line keeps its height, and the spinner's box is empty.
-    model->setActivity(QString());
-    model->setIsBusy(false);
+    AppModelTaskSeam::setActivity(*model, QString());
+    AppModelTaskSeam::setIsBusy(*model, false);
     QVERIFY(!activity->isTextShown());
     QVERIFY(activity->height() > 0);
     QVERIFY(!sidebar.spinner()->isVisible());
 
     const QString title =
         QStringLiteral("Refreshing a-folder-with-a-name-far-too-long-for-the-sidebar-column");
-    model->setActivity(title);
-    model->setIsBusy(true);
+    AppModelTaskSeam::setActivity(*model, title);
+    AppModelTaskSeam::setIsBusy(*model, true);
     QCOMPARE(activity->text(), title);
     QVERIFY(activity->shownText().endsWith(QChar(0x2026)));
     QVERIFY(activity->shownText().startsWith(QStringLiteral("Refreshing")));
     QVERIFY(sidebar.spinner()->isVisible());
     // A load that leaves isBusy alone shows its title without the spinner.
-    model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*model, false);
     QVERIFY(activity->isTextShown());
     QVERIFY(!sidebar.spinner()->isVisible());
     // The text never takes the add menu's clicks.

@@ -1,4 +1,5 @@
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/FakePlatform.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(controls.toolTip(), QStringLiteral("Switch Repository or Bookmark"));
         QImage image(80, 40, QImage::Format_ARGB32);
         image.fill(Qt::red);
-        model.setRepositoryIcons({{mercurialRepository.path, image}});
+        AppModelTaskSeam::setRepositoryIcons(model, {{mercurialRepository.path, image}});
         QVERIFY(!controls.iconLabel()->isHidden());
         QCOMPARE(controls.iconLabel()->size(), QSize(40, 40));
     }
@@ -189,13 +190,13 @@ private Q_SLOTS:
         QFETCH(QList<Bookmark>, bookmarks);
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(repository);
+        AppModelTaskSeam::setSelectedRepository(model, repository);
         WorkspaceToolbar toolbar(model, repository);
-        model.setRemotePaths(hasRemote ? QMap<QString, QString>{{"default", "/srv/remote"}}
-                                       : QMap<QString, QString>{});
-        model.setBookmarks(bookmarks);
-        model.setCurrentBranchIsPublished(published);
-        model.setIsBusy(busy);
+        AppModelTaskSeam::setRemotePaths(model, hasRemote ? QMap<QString, QString>{{"default", "/srv/remote"}}
+                                                          : QMap<QString, QString>{});
+        AppModelTaskSeam::setBookmarks(model, bookmarks);
+        AppModelTaskSeam::setCurrentBranchIsPublished(model, published);
+        AppModelTaskSeam::setIsBusy(model, busy);
         QTEST(toolbar.pullAction()->isEnabled(), "pullEnabled");
         QTEST(toolbar.pushAction()->isEnabled(), "pushEnabled");
         QTEST(toolbar.pushAction()->text(), "pushTitle");
@@ -212,11 +213,11 @@ private Q_SLOTS:
     void titleFollowsTheModel() {
         test::SealedServices services;
         AppModel model(services.services());
-        model.setRepositories({gitRepository});
-        model.setBranch(QStringLiteral("default"));
+        AppModelTaskSeam::setRepositories(model, {gitRepository});
+        AppModelTaskSeam::setBranch(model, QStringLiteral("default"));
         WorkspaceToolbar toolbar(model, gitRepository);
         QCOMPARE(toolbar.titleControls()->branchButton()->text(), QStringLiteral("default"));
-        model.setActiveBookmark(QStringLiteral("feature/login"));
+        AppModelTaskSeam::setActiveBookmark(model, QStringLiteral("feature/login"));
         QCOMPARE(toolbar.titleControls()->branchButton()->text(), QStringLiteral("feature/login"));
         QCOMPARE(toolbar.titleControls()->values().repositories, QList<Repository>{gitRepository});
     }
@@ -233,7 +234,7 @@ private Q_SLOTS:
         repository.write(QStringLiteral("a.txt"), "one\n");
         repository.commitAll(QStringLiteral("First"));
         repository.git({QStringLiteral("branch"), QStringLiteral("topic")});
-        model.setSelectedRepository(repository.repository());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
         Bookmark topic = branch(QStringLiteral("topic"));
         WorkspaceToolbar::switchToBranch(model, topic);
         QCOMPARE(model.activity(), QStringLiteral("Updating to topic"));
@@ -258,7 +259,7 @@ private Q_SLOTS:
         // Without a selected repository it does nothing.
         toolbar.showInFinderAction()->trigger();
         QVERIFY(services.workspace().revealed.isEmpty());
-        model.setSelectedRepository(gitRepository);
+        AppModelTaskSeam::setSelectedRepository(model, gitRepository);
         toolbar.showInFinderAction()->trigger();
         QCOMPARE(services.workspace().revealed,
                  QList<QList<QUrl>>{{QUrl::fromLocalFile(gitRepository.path)}});
@@ -267,7 +268,7 @@ private Q_SLOTS:
     void workspaceFollowsTheTabAndKeepsItsToolbar() {
         test::SealedServices services;
         AppModel model(services.services());
-        model.setSelectedRepository(gitRepository);
+        AppModelTaskSeam::setSelectedRepository(model, gitRepository);
         RepositoryWorkspace workspace(model, services.defaults(), gitRepository);
         workspace.show();
         QPointer<WorkspaceToolbar> toolbar = workspace.toolbar();

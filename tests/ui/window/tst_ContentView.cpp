@@ -1,3 +1,4 @@
+#include "support/AppModelTaskSeam.h"
 #include "ui/SidebarFixture.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/diff/DiffView.h"
@@ -102,7 +103,7 @@ void ContentViewTest::welcomeButtons() {
     QCOMPARE(fixture.scripted.dialogs->alerts.first().messageText, QStringLiteral("Create a Repository"));
     // Both questions were cancelled: nothing was added, and the buttons stay enabled while busy.
     QCOMPARE(model->repositories().size(), 4);
-    model->setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(*model, true);
     QVERIFY(welcome.addButton()->isEnabled() && welcome.cloneButton()->isEnabled());
 }
 
@@ -127,12 +128,12 @@ void ContentViewTest::detailFollowsTheSelection() {
 
     // The same repository assigned again keeps the workspace as it is.
     QWidget* shown = content.detail();
-    model->setSelectedRepository(fixture.repository('D'));
+    AppModelTaskSeam::setSelectedRepository(*model, fixture.repository('D'));
     QCoreApplication::processEvents();
     QCOMPARE(content.detail(), shown);
 
     // Nothing selected: the welcome view, without a toolbar.
-    model->setSelectedRepository(std::nullopt);
+    AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
     QTRY_VERIFY(qobject_cast<WelcomeView*>(content.detail()));
     QCOMPARE(shownToolbars.size(), 2);
     QVERIFY(shownToolbars.last().isNull() || shownToolbars.last()->isHidden());
@@ -308,10 +309,10 @@ void ContentViewTest::activationRefreshesWhenIdleOnly() {
     };
 
     // Busy: no refresh starts.
-    model->setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(*model, true);
     activate();
     QVERIFY(model->activity().isEmpty());
-    model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*model, false);
 
     // Idle with a repository: one refresh, which sets isBusy before it returns.
     activate();
@@ -324,7 +325,7 @@ void ContentViewTest::activationRefreshesWhenIdleOnly() {
     QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection,
                               Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
     QVERIFY(model->activity().isEmpty());
-    model->setSelectedRepository(std::nullopt);
+    AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
     activate();
     QVERIFY(model->activity().isEmpty());
 }
@@ -356,7 +357,7 @@ void ContentViewTest::windowSizes() {
 void ContentViewTest::minimumWidthNarrowsTheFileColumnFirst() {
     test::SidebarFixture fixture;
     auto model = fixture.makeModel();
-    model->setSelectedRepository(fixture.repository(u'A'));
+    AppModelTaskSeam::setSelectedRepository(*model, fixture.repository(u'A'));
     MainWindow window(*model, fixture.scripted.defaults());
     window.resize(MainWindow::minimumWindowSize);
     window.show();
@@ -385,7 +386,7 @@ void ContentViewTest::minimumSizeHoldsWhateverShows() {
     fixture.a->commitAll(QStringLiteral("First commit"));
     fixture.a->write(QStringLiteral("docs/readme.txt"), "second\n");
     auto model = fixture.makeModel();
-    model->setSelectedRepository(std::nullopt);
+    AppModelTaskSeam::setSelectedRepository(*model, std::nullopt);
     MainWindow window(*model, fixture.scripted.defaults());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -394,7 +395,7 @@ void ContentViewTest::minimumSizeHoldsWhateverShows() {
         if (shows == QLatin1String("icon")) {
             QImage icon(256, 256, QImage::Format_ARGB32);
             icon.fill(Qt::darkGreen);
-            model->setRepositoryIcons({{fixture.repository(u'A').path, icon}});
+            AppModelTaskSeam::setRepositoryIcons(*model, {{fixture.repository(u'A').path, icon}});
         }
         model->selectRepository(fixture.repository(u'A'));
         test::waitUntilIdle(*model);

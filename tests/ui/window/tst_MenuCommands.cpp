@@ -1,6 +1,7 @@
 #include "integrations/ExternalEditor.h"
 #include "model/SidebarLayout.h"
 #include "state/AppModel.h"
+#include "support/AppModelTaskSeam.h"
 #include "support/FakePlatform.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -113,6 +114,8 @@ class MenuCommandsTest : public QObject {
 
 private Q_SLOTS:
     void menusInOrderWithTheirShortcuts();
+    void eachCommandHasItsItem_data();
+    void eachCommandHasItsItem();
     void enabledStatesFollowTheModel_data();
     void enabledStatesFollowTheModel();
     void itemsReachTheModel_data();
@@ -152,8 +155,62 @@ void MenuCommandsTest::menusInOrderWithTheirShortcuts() {
     QCOMPARE(describe(menus.helpMenu()), (QStringList{"About Tandril"}));
 
     // The label follows the default branch; a name is shown as it is, never as a mnemonic.
-    fixture.model->setDefaultBranch(QStringLiteral("R&D"));
+    AppModelTaskSeam::setDefaultBranch(*fixture.model, QStringLiteral("R&D"));
     QCOMPARE(fixture.item(Command::updateFromDefaultBranch)->iconText(), QStringLiteral("Update from R&D"));
+}
+
+void MenuCommandsTest::eachCommandHasItsItem_data() {
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QAction::MenuRole>("role");
+
+    const auto row = [](Command command, const char* label, QAction::MenuRole role = QAction::NoRole) {
+        QTest::newRow(label) << command << QString::fromUtf8(label) << role;
+    };
+    row(Command::newRepository, "New Repository…");
+    row(Command::addLocalRepository, "Add Local Repository…");
+    row(Command::cloneRepository, "Clone Repository…");
+    row(Command::settings, "Settings…", QAction::PreferencesRole);
+    row(Command::quit, "Quit Tandril", QAction::QuitRole);
+    row(Command::toggleSidebar, "Hide Sidebar");
+    row(Command::push, "Push");
+    row(Command::pull, "Pull");
+    row(Command::fetch, "Fetch");
+    row(Command::removeRepository, "Remove Repository…");
+    row(Command::openInTerminal, "Open in Terminal");
+    row(Command::showInFinder, "Show in Finder");
+    row(Command::openInEditor, "Open in Editor");
+    row(Command::openWith, "Open With…");
+    row(Command::refresh, "Refresh");
+    row(Command::repositorySettings, "Repository Settings…");
+    row(Command::newBranch, "New Branch…");
+    row(Command::renameBranch, "Rename…");
+    row(Command::deleteBranch, "Delete…");
+    row(Command::discardAllChanges, "Discard All Changes…");
+    row(Command::stashAllChanges, "Stash All Changes");
+    row(Command::updateFromDefaultBranch, "Update from main");
+    row(Command::compareToBranch, "Compare to Branch");
+    row(Command::mergeIntoCurrentBranch, "Merge into Current Branch…");
+    row(Command::squashAndMerge, "Squash and Merge into Current Branch…");
+    row(Command::rebaseCurrentBranch, "Rebase Current Branch…");
+    row(Command::aboutTandril, "About Tandril", QAction::AboutRole);
+}
+
+// The item a command names is the one its label shows, with the keys the command is pressed by; only the
+// items meant for them go where a platform keeps settings, quit and about.
+void MenuCommandsTest::eachCommandHasItsItem() {
+    QFETCH(Command, command);
+    QFETCH(QString, label);
+    QFETCH(QAction::MenuRole, role);
+    MenuFixture fixture;
+    QVERIFY(fixture.ready);
+    const QAction* item = fixture.item(command);
+    QVERIFY(item);
+    QCOMPARE(item->iconText(), label);
+    QCOMPARE(item->shortcut(), MenuCommands::shortcut(command));
+    QCOMPARE(item->menuRole(), role);
+    // A held key runs a command once, not once per repeat.
+    QVERIFY(!item->autoRepeat());
 }
 
 void MenuCommandsTest::enabledStatesFollowTheModel_data() {
@@ -172,9 +229,10 @@ void MenuCommandsTest::enabledStatesFollowTheModel_data() {
                                      "Repository Settings…"};
     const QString squash = QStringLiteral("Squash and Merge into Current Branch…");
     QTest::newRow("everything at hand") << StateChange([](AppModel&) {}) << QStringList{squash};
-    QTest::newRow("no repository") << StateChange([](AppModel& model) { model.setSelectedRepository({}); })
-                                   << repositoryMenu + QStringList{"New Branch…", "Update from main", squash};
-    QTest::newRow("busy") << StateChange([](AppModel& model) { model.setIsBusy(true); })
+    QTest::newRow("no repository") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setSelectedRepository(model, {});
+    }) << repositoryMenu + QStringList{"New Branch…", "Update from main", squash};
+    QTest::newRow("busy") << StateChange([](AppModel& model) { AppModelTaskSeam::setIsBusy(model, true); })
                           << QStringList{"Push",
                                          "Pull",
                                          "Fetch",
@@ -191,26 +249,28 @@ void MenuCommandsTest::enabledStatesFollowTheModel_data() {
                                          "Merge into Current Branch…",
                                          squash,
                                          "Rebase Current Branch…"};
-    QTest::newRow("no remote paths") << StateChange([](AppModel& model) { model.setRemotePaths({}); })
-                                     << QStringList{"Push", "Pull", "Fetch", squash};
-    QTest::newRow("current branch is the default")
-        << StateChange([](AppModel& model) { model.setActiveBookmark(QStringLiteral("main")); })
-        << QStringList{"Update from main", squash};
+    QTest::newRow("no remote paths") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setRemotePaths(model, {});
+    }) << QStringList{"Push", "Pull", "Fetch", squash};
+    QTest::newRow("current branch is the default") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setActiveBookmark(model, QStringLiteral("main"));
+    }) << QStringList{"Update from main", squash};
     QTest::newRow("active bookmark named otherwise, branch is the default")
-        << StateChange([](AppModel& model) { model.setBranch(QStringLiteral("main")); })
+        << StateChange([](AppModel& model) { AppModelTaskSeam::setBranch(model, QStringLiteral("main")); })
         << QStringList{squash};
     QTest::newRow("no active bookmark, branch is the default") << StateChange([](AppModel& model) {
-        model.setActiveBookmark(std::nullopt);
-        model.setBranch(QStringLiteral("main"));
+        AppModelTaskSeam::setActiveBookmark(model, std::nullopt);
+        AppModelTaskSeam::setBranch(model, QStringLiteral("main"));
     }) << QStringList{"Rename…", "Delete…", "Update from main", squash};
-    QTest::newRow("default branch differs only in case")
-        << StateChange([](AppModel& model) { model.setActiveBookmark(QStringLiteral("Main")); })
-        << QStringList{squash};
-    QTest::newRow("fewer than two bookmarks")
-        << StateChange([](AppModel& model) { model.setBookmarks({model.bookmarks().first()}); })
-        << QStringList{"Compare to Branch", "Merge into Current Branch…", squash, "Rebase Current Branch…"};
-    QTest::newRow("no changed files") << StateChange([](AppModel& model) { model.setFiles({}); })
-                                      << QStringList{"Discard All Changes…", "Stash All Changes", squash};
+    QTest::newRow("default branch differs only in case") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setActiveBookmark(model, QStringLiteral("Main"));
+    }) << QStringList{squash};
+    QTest::newRow("fewer than two bookmarks") << StateChange([](AppModel& model) {
+        AppModelTaskSeam::setBookmarks(model, {model.bookmarks().first()});
+    }) << QStringList{"Compare to Branch", "Merge into Current Branch…", squash, "Rebase Current Branch…"};
+    QTest::newRow("no changed files")
+        << StateChange([](AppModel& model) { AppModelTaskSeam::setFiles(model, {}); })
+        << QStringList{"Discard All Changes…", "Stash All Changes", squash};
 }
 
 void MenuCommandsTest::enabledStatesFollowTheModel() {
@@ -235,7 +295,7 @@ void MenuCommandsTest::enabledStatesFollowTheModel() {
         }
     }
     QCOMPARE(shownDisabled, disabled);
-    fixture.model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*fixture.model, false);
 }
 
 void MenuCommandsTest::itemsReachTheModel_data() {
@@ -369,7 +429,7 @@ void MenuCommandsTest::disabledItemsIgnoreTheirShortcuts() {
     QVERIFY(fixture.ready);
     QVERIFY(fixture.showActive());
     // Busy as an operation makes it, and no menu was opened since.
-    fixture.model->setIsBusy(true);
+    AppModelTaskSeam::setIsBusy(*fixture.model, true);
     for (Command command : {Command::stashAllChanges, Command::removeRepository, Command::refresh})
         QTest::keySequence(fixture.window->windowHandle(), MenuCommands::shortcut(command));
     QVERIFY(fixture.model->activity().isEmpty());
@@ -377,7 +437,7 @@ void MenuCommandsTest::disabledItemsIgnoreTheirShortcuts() {
     // Items that stay enabled while busy still answer.
     QTest::keySequence(fixture.window->windowHandle(), MenuCommands::shortcut(Command::showInFinder));
     QCOMPARE(fixture.workspace->revealed.size(), 1);
-    fixture.model->setIsBusy(false);
+    AppModelTaskSeam::setIsBusy(*fixture.model, false);
 }
 
 void MenuCommandsTest::editorLabelFollowsTheSetting() {
