@@ -1,9 +1,9 @@
 // MercurialBackend::loadSnapshot on a repository of 20,000 files and 2,000 changesets, against the same
 // hg commands run back to back, once by a shell script through plain hg and once by a small Python script
 // that speaks the command-server protocol to a warm "hg serve --cmdserver pipe". Plain hg's interpreter
-// start-up dominates its script; the snapshot runs on the application's own two warm servers of the
-// repository, its status in two halves side by side with the other reads, so it should beat the pipe
-// script's one server by about what the second lane takes off; what is left of the difference is what our
+// start-up dominates its script; the snapshot runs on the application's own three warm servers of the
+// repository, its status in three parts side by side with the other reads, so it should beat the pipe
+// script's one server by about what the other lanes take off; what is left of the difference is what our
 // client, parsers and sort add. Prints the median of each over its rounds and their ratios.
 
 #include "backends/mercurial/MercurialBackend.h"

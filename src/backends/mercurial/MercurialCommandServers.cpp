@@ -122,10 +122,6 @@ struct Server {
     }
 };
 
-// At most this many servers per folder, so that a snapshot's independent reads can run side by side; a
-// command that finds them all busy runs through plain hg. Each one costs tens of megabytes.
-constexpr size_t serversPerFolder = 2;
-
 using Servers = std::vector<std::shared_ptr<Server>>;
 
 struct Pool {
@@ -417,7 +413,8 @@ private:
                 }
             }
             if (!server) {
-                if (folder.size() >= serversPerFolder)
+                // A command that finds them all busy runs through plain hg.
+                if (folder.size() >= size_t(serversPerFolder))
                     return Attempt::noServer;
                 server = std::make_shared<Server>();
                 server->program = request.program;

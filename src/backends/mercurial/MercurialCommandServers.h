@@ -16,10 +16,10 @@
 // hg's start-up costs 0.25-0.4 s before every command, and a refresh runs eight of them. Mercurial's own
 // command server ("hg serve --cmdserver pipe") answers a command in a few hundredths once it runs: framed
 // channels over its standard input and output. The application starts them per repository folder in use,
-// as its own children: one, and a second only while the first is serving another command (at most two), so
-// that no two repositories share a server (each loads its own extensions), no socket is made anywhere, and
-// none outlives the application: a server ends when its standard input closes, at the latest when the
-// application's process does.
+// as its own children: one, and another only while those running are all serving other commands (at most
+// three, as many as a snapshot reads with side by side), so that no two repositories share a server (each
+// loads its own extensions), no socket is made anywhere, and none outlives the application: a server ends
+// when its standard input closes, at the latest when the application's process does.
 namespace tandril::MercurialBackend::CommandServers {
 
 struct Request {
@@ -34,10 +34,13 @@ struct Request {
     QString shownAs;
 };
 
+// The most servers that run for one folder; each costs tens of megabytes.
+constexpr int serversPerFolder = 3;
+
 // Runs one read-only command on an idle server of the folder, starting one when none is idle and fewer than
-// two run, and starting them afresh when a configuration file they read has changed since (a server reads
+// three run, and starting them afresh when a configuration file they read has changed since (a server reads
 // them only once). Returns none when no server can take the command now (servers turned off, a server
-// cannot start, or both are serving other commands): the caller then runs plain hg. A server that stays
+// cannot start, or all are serving other commands): the caller then runs plain hg. A server that stays
 // stopped (SIGSTOP, a debugger) for a few seconds is ended and the command runs once more on a fresh one;
 // when that one stops too, the call throws PlatformError. Under a ChildProcess::ReadingTimeLimit a command
 // that outlives the limit ends its server and throws TimeLimitFailure. When isCancelled says so, the call

@@ -11,7 +11,10 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <array>
 #include <exception>
+#include <functional>
 #include <future>
 #include <limits>
 #include <optional>
@@ -25,19 +28,23 @@ QStringList statusArguments() {
     return {QStringLiteral("status"), QStringLiteral("-0")};
 }
 
-// Every other folder at the top of the working copy, when there are two or more. The status of these and
-// the status of everything else are exact complements whatever the names hold: "-I path:x" takes x and what
-// lies below it, "-X path:x" all the rest, and neither names a file explicitly (explicit names would
-// bypass the ignore rules). A name that means nothing to hg only makes one half smaller.
-QStringList halfOfTopFolders(const QString& path) {
+// The folders at the top of the working copy dealt round-robin into groups, one group for each lane that
+// reads a part of the status by "-I path:<folder>"; the last lane reads all the rest with "-X path:<every
+// folder of the groups>", so that the parts are exact complements whatever the names hold: "-I path:x"
+// takes x and what lies below it, "-X" all the rest, and neither names a file explicitly (explicit names
+// would bypass the ignore rules). A name that means nothing to hg only makes one part smaller. With fewer
+// folders than parts there are fewer groups; with none, the status is read whole.
+std::vector<QStringList> groupsOfTopFolders(const QString& path, int parts) {
     QStringList folders = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     folders.removeAll(QStringLiteral(".hg"));
-    if (folders.size() < 2)
-        return {};
-    QStringList half;
-    for (qsizetype index = 0; index < folders.size(); index += 2)
-        half.append(folders[index]);
-    return half;
+    const qsizetype groupCount = std::min<qsizetype>(parts, folders.size()) - 1;
+    std::vector<QStringList> groups(size_t(std::max<qsizetype>(groupCount, 0)));
+    for (qsizetype index = 0; index < folders.size() && !groups.empty(); ++index) {
+        // One share of the folders in every turn of parts stays with the "-X" part.
+        if (index % parts < groupCount)
+            groups[size_t(index % parts)].append(folders[index]);
+    }
+    return groups;
 }
 
 // The status of the folders (flag "-I") or of all but them ("-X"). A failure names the status command of
@@ -57,7 +64,7 @@ QByteArray partialStatus(const QString& path, const QString& flag, const QString
     }
 }
 
-// A sequence of a snapshot's steps that runs beside another; it stops at its first failure and keeps it
+// A sequence of a snapshot's steps that runs beside others; it stops at its first failure and keeps it
 // with the step's number.
 class Lane {
 public:
@@ -73,11 +80,12 @@ public:
         }
     }
 
-    // Of two lanes' failures, the one a run of the steps in order would have met first.
-    static void rethrowFirst(const Lane& first, const Lane& second) {
-        const Lane& earlier = second.failedStep < first.failedStep ? second : first;
-        if (earlier.failure)
-            std::rethrow_exception(earlier.failure);
+    // Of the lanes' failures, the one a run of the steps in order would have met first.
+    static void rethrowFirst(std::initializer_list<const Lane*> lanes) {
+        const Lane* earliest = *std::ranges::min_element(
+            lanes, [](const Lane* one, const Lane* other) { return one->failedStep < other->failedStep; });
+        if (earliest->failure)
+            std::rethrow_exception(earliest->failure);
     }
 
 private:
@@ -111,41 +119,70 @@ RepositorySnapshot loadSnapshotInOrder(const QString& path) {
     return snapshot;
 }
 
-// On the command servers, a snapshot's reads take two of the repository's servers side by side: the status
-// of the working copy is most of a snapshot's time, so each lane reads half of it, then one lane the
-// history and the other everything else. Plain hg's start-up would make the halves cost more than the whole.
+// A snapshot keeps every server of its folder busy at once.
+constexpr int laneCount = CommandServers::serversPerFolder;
+static_assert(laneCount == 3, "the lanes below are written for three servers");
+
+// Runs work on a thread of its own, under the caller's reading time limit, if any.
+std::future<void> besideThisThread(std::function<void()> work) {
+    return std::async(std::launch::async,
+                      [work = std::move(work), limited = ChildProcess::currentTimeLimit().has_value()] {
+                          std::optional<ChildProcess::ReadingTimeLimit> limit;
+                          if (limited)
+                              limit.emplace();
+                          work();
+                      });
+}
+
+// On the command servers, a snapshot's reads take three of the repository's servers side by side: the
+// status of the working copy is most of a snapshot's time, so each lane reads a part of it, then one lane
+// the history and another everything else; the "-X" part, which costs hg the most for as many folders (and
+// takes the top's own files), runs alone. Plain hg's start-up would make the parts cost more than the whole.
 RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     RepositorySnapshot snapshot;
-    const QStringList half = halfOfTopFolders(path);
-    QByteArray statusOfHalf;
-    QByteArray statusOfRest;
+    const std::vector<QStringList> groups = groupsOfTopFolders(path, laneCount);
+    QStringList grouped;
+    for (const QStringList& group : groups)
+        grouped += group;
+    std::array<QByteArray, laneCount> statusParts;
     CommandOutput resolve;
-    // "-X" costs hg more than "-I" for as many folders (and the top's own files come with it): that lane
-    // takes the short listings, the other the history.
-    Lane other;
-    std::future<void> otherDone =
-        std::async(std::launch::async, [&, limited = ChildProcess::currentTimeLimit().has_value()] {
-            std::optional<ChildProcess::ReadingTimeLimit> limit;
-            if (limited)
-                limit.emplace();
-            if (!half.isEmpty())
-                other.step(1, [&] { statusOfRest = partialStatus(path, QStringLiteral("-X"), half); });
-            other.step(2, [&] { resolve = loadResolveList(path); });
-            other.step(4, [&] { snapshot.bookmarks = loadBookmarks(path); });
-            other.step(5, [&] { snapshot.branch = loadBranch(path); });
-            other.step(6, [&] { snapshot.paths = loadPaths(path); });
-        });
-    Lane own;
-    own.step(1, [&] {
-        statusOfHalf = half.isEmpty() ? read(statusArguments(), path).stdout
-                                      : partialStatus(path, QStringLiteral("-I"), half);
+    const auto readStatusPart = [&](size_t part) {
+        if (groups.empty())
+            statusParts[part] = read(statusArguments(), path).stdout;
+        else if (part < groups.size())
+            statusParts[part] = partialStatus(path, QStringLiteral("-I"), groups[part]);
+        else
+            statusParts[part] = partialStatus(path, QStringLiteral("-X"), grouped);
+    };
+    // With two groups the rest has a lane of its own; with one it goes before the short listings.
+    const bool restAlone = groups.size() + 1 == size_t(laneCount);
+    Lane rest;
+    std::future<void> restDone;
+    if (restAlone)
+        restDone = besideThisThread([&] { rest.step(1, [&] { readStatusPart(groups.size()); }); });
+    Lane listings;
+    std::future<void> listingsDone = besideThisThread([&] {
+        if (!groups.empty())
+            listings.step(1, [&] { readStatusPart(1); });
+        listings.step(2, [&] { resolve = loadResolveList(path); });
+        listings.step(4, [&] { snapshot.bookmarks = loadBookmarks(path); });
+        listings.step(5, [&] { snapshot.branch = loadBranch(path); });
+        listings.step(6, [&] { snapshot.paths = loadPaths(path); });
     });
+    Lane own;
+    own.step(1, [&] { readStatusPart(0); });
     own.step(3, [&] { snapshot.history = loadHistory(path, historyLimit); });
-    otherDone.get();
-    Lane::rethrowFirst(own, other);
-    // Every record ends with its NUL; the one between keeps a half that lacked it apart.
-    snapshot.files =
-        markUnresolved(parseStatus(statusOfHalf + '\0' + statusOfRest), parseUnresolved(resolve.stdout));
+    listingsDone.get();
+    if (restDone.valid())
+        restDone.get();
+    Lane::rethrowFirst({&own, &listings, &rest});
+    // Every record ends with its NUL; the one between keeps a part that lacked it apart.
+    QByteArray status;
+    for (const QByteArray& part : statusParts) {
+        if (!part.isEmpty())
+            status += part + '\0';
+    }
+    snapshot.files = markUnresolved(parseStatus(status), parseUnresolved(resolve.stdout));
     finishSnapshot(snapshot);
     return snapshot;
 }

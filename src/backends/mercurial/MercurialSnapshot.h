@@ -9,8 +9,8 @@
 namespace tandril::MercurialBackend {
 
 // Everything one refresh shows, from the working copy at path. Through plain hg its commands run one after
-// another; on the command servers they run in two lanes side by side, the status read in two complementary
-// halves. Either way a failure ends it, the one of the earliest command in the order of plain hg, and no
+// another; on the command servers they run in three lanes side by side, the status read in complementary
+// parts. Either way a failure ends it, the one of the earliest command in the order of plain hg, and no
 // partial snapshot is returned.
 RepositorySnapshot loadSnapshot(const QString& path);
 

@@ -78,6 +78,22 @@ void buildManyFolders(const ScratchRepository& repository) {
     QVERIFY(QFile::link(QStringLiteral("ünï"), repository.filePath(QStringLiteral("link"))));
 }
 
+// The snapshot of path read on the servers, then through plain hg.
+std::pair<RepositorySnapshot, RepositorySnapshot> servedAndPlainSnapshots(const QString& path) {
+    CommandServers::setEnabled(true);
+    RepositorySnapshot served = MercurialBackend::loadSnapshot(path);
+    CommandServers::setEnabled(false);
+    return {std::move(served), MercurialBackend::loadSnapshot(path)};
+}
+
+// Each file as its state letter, a space and its path.
+QStringList listed(const QList<WorkingFile>& files) {
+    QStringList lines;
+    for (const WorkingFile& file : files)
+        lines.append(rawValue(file.state) + QLatin1Char(' ') + file.path);
+    return lines;
+}
+
 } // namespace
 
 class MercurialServersTest : public QObject {
@@ -91,23 +107,18 @@ private Q_SLOTS:
         CommandServers::setEnabled(!test::runsPlainHg());
     }
 
-    // The servers read a snapshot in two lanes, the status in two halves; what comes of it is exactly what
-    // plain hg's commands one after another give.
+    // The servers read a snapshot in three lanes, the status in complementary parts; what comes of it is
+    // exactly what plain hg's commands one after another give.
     void snapshotOnServersIsPlainHgs() {
         const ScratchRepository repository(RepositoryKind::mercurial);
         buildManyFolders(repository);
-        CommandServers::setEnabled(true);
-        const RepositorySnapshot served = MercurialBackend::loadSnapshot(repository.path());
-        CommandServers::setEnabled(false);
-        const RepositorySnapshot plain = MercurialBackend::loadSnapshot(repository.path());
+        const auto [served, plain] = servedAndPlainSnapshots(repository.path());
 
         QCOMPARE(served.files, plain.files);
-        QStringList listed;
-        for (const WorkingFile& file : served.files)
-            listed.append(rawValue(file.state) + QLatin1Char(' ') + file.path);
-        QCOMPARE(listed, (QStringList{"? -x/new.txt", "? .hidden/j.txt", "A [glob]*/d.txt", "R a b/c.txt",
-                                      "! gone/f.txt", "! gone/g.txt", "M ignored/kept.txt", "? link",
-                                      "? path:odd/new.txt", "? root-new.txt", "M root.txt", "M ünï/e.txt"}));
+        QCOMPARE(listed(served.files),
+                 (QStringList{"? -x/new.txt", "? .hidden/j.txt", "A [glob]*/d.txt", "R a b/c.txt",
+                              "! gone/f.txt", "! gone/g.txt", "M ignored/kept.txt", "? link",
+                              "? path:odd/new.txt", "? root-new.txt", "M root.txt", "M ünï/e.txt"}));
         QCOMPARE(served.history, plain.history);
         QCOMPARE(served.bookmarks, plain.bookmarks);
         QCOMPARE(served.branch, plain.branch);
@@ -218,8 +229,38 @@ private Q_SLOTS:
         QVERIFY(fresh && *fresh != ended);
     }
 
-    // Every server of a repository ends once idle: the one a single read started, and both a snapshot's
-    // two lanes may have.
+    // However few folders the top holds, the parts of the status still cover every file once.
+    void fewTopFoldersAreCoveredOnce_data() {
+        QTest::addColumn<int>("folders");
+        for (const int folders : {0, 1, 2, 3, 4})
+            QTest::addRow("%d", folders) << folders;
+    }
+
+    void fewTopFoldersAreCoveredOnce() {
+        QFETCH(int, folders);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        QStringList files{QStringLiteral("root.txt")};
+        for (int folder = 0; folder < folders; ++folder)
+            files.append(QStringLiteral("folder%1/file.txt").arg(folder));
+        for (const QString& file : files)
+            repository.write(file, "one\n");
+        repository.hg({"commit", "-A", "-q", "-m", "First"});
+        QStringList expected;
+        for (const QString& file : files) {
+            repository.write(file, "two\n");
+            expected.append(QStringLiteral("M ") + file);
+        }
+        expected.sort();
+        const auto [served, plain] = servedAndPlainSnapshots(repository.path());
+
+        QCOMPARE(served.files, plain.files);
+        QStringList listing = listed(served.files);
+        listing.sort();
+        QCOMPARE(listing, expected);
+    }
+
+    // Every server of a repository ends once idle: the one a single read started, and all a snapshot's
+    // lanes may have.
     void idleServersEnd_data() {
         QTest::addColumn<bool>("snapshot");
         QTest::newRow("one read") << false;
@@ -238,7 +279,7 @@ private Q_SLOTS:
             MercurialBackend::loadPaths(repository.path());
         const std::vector<pid_t> servers = CommandServers::serverProcesses(repository.path());
         QVERIFY(!servers.empty());
-        QVERIFY(servers.size() <= (snapshot ? 2U : 1U));
+        QVERIFY(servers.size() <= (snapshot ? size_t(CommandServers::serversPerFolder) : 1U));
         CommandServers::setIdleLimit(std::chrono::milliseconds(100));
         QTRY_VERIFY(CommandServers::serverProcesses(repository.path()).empty());
         for (const pid_t server : servers)
