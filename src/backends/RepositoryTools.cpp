@@ -1,7 +1,6 @@
 #include "backends/RepositoryTools.h"
 
 #include "backends/RepositoryBackend.h"
-#include "backends/mercurial/MercurialDiffs.h"
 #include "model/Failures.h"
 #include "model/Text.h"
 
@@ -10,6 +9,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+
 
 namespace tandril::RepositoryTools {
 namespace {
@@ -51,16 +51,6 @@ QList<QStringView> ignoreFileLines(QStringView text) {
         start = index + 1;
     }
     return lines;
-}
-
-QString mercurialIgnorePattern(QString pattern) {
-    if (pattern.startsWith(QLatin1Char('/')))
-        pattern.remove(0, 1);
-    if (pattern.endsWith(QLatin1Char('/'))) {
-        pattern.chop(1);
-        pattern += QStringLiteral("/**");
-    }
-    return pattern;
 }
 
 std::optional<QUrl> parsedURL(const QString& address) {
@@ -154,33 +144,20 @@ QString commitMessage(const QString& summary, const QString& description) {
 }
 
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
-    if (paths.isEmpty())
-        return;
-    // hg reads an operand such as "glob:*.txt" as a pattern; git's pathspecs are literal already.
-    const QStringList operands = kind == RepositoryKind::git ? paths : MercurialBackend::pathOperands(paths);
-    runTool(kind, QStringList{QStringLiteral("add"), QStringLiteral("--")} + operands, repositoryPath);
+    RepositoryBackend::of(kind).addFiles(paths, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind) {
-    const bool git = kind == RepositoryKind::git;
-    if (holdsLineBreak(pattern)) {
-        const QString detail = QStringLiteral("an ignore pattern cannot hold a line break");
-        if (git)
-            throw GitFailure::malformedOutput(detail);
-        throw MercurialFailure::malformedOutput(detail);
-    }
-    const QString file =
-        QDir(repositoryPath).filePath(git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore"));
-    const QString line = git ? pattern : mercurialIgnorePattern(pattern);
+    RepositoryBackend::of(kind).addIgnorePattern(pattern, repositoryPath);
+}
+
+void appendIgnoreLineUnchecked(const QString& file, const QString& line, const QString& preamble) {
     QString text = readEditedFile(file);
     if (ignoreFileLines(text).contains(QStringView(line)))
         return;
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
-    // Every pattern added here is a glob, whatever syntax the lines before it chose.
-    if (!git)
-        text += QStringLiteral("syntax: glob\n");
-    text += line + QLatin1Char('\n');
+    text += preamble + line + QLatin1Char('\n');
     writeEditedFile(file, text);
 }
 
