@@ -2,6 +2,7 @@
 
 #include "backends/RepositoryBackend.h"
 #include "model/Failures.h"
+#include "model/RegularFile.h"
 #include "model/Text.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
 
 namespace tandril::RepositoryTools {
 namespace {
@@ -95,13 +97,17 @@ bool sameServer(const QUrl& first, const QUrl& second) {
            first.port() == second.port();
 }
 
-// Every edited file is written in place of a regular file or where none is. A link (even one that points
-// nowhere) could lead the write to any file of the user's, since a cloned repository can bring its ignore
-// file as one; a FIFO or device would block the read.
+// Every edited file is read from and written in place of a regular file or where none is. A link (even one
+// that points nowhere) could lead the write to any file of the user's, since a cloned repository can bring
+// its ignore file as one; a FIFO or device would block the read.
+PlatformError notRegularFile(const QString& path) {
+    return PlatformError(QStringLiteral("%1 is not a regular file; it was left unchanged.").arg(path));
+}
+
 void requireRegularFileOrNone(const QString& path) {
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile()))
-        throw PlatformError(QStringLiteral("%1 is not a regular file; it was left unchanged.").arg(path));
+        throw notRegularFile(path);
 }
 
 } // namespace
@@ -201,15 +207,20 @@ bool holdsLineBreak(QStringView text) {
 }
 
 QString readEditedFile(const QString& path) {
-    requireRegularFileOrNone(path);
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()));
+    // The file is judged by what was opened, so that one swapped for a link or a FIFO after a look at its
+    // type is never read.
+    const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::refuse);
+    if (!file) {
+        const int error = errno;
+        if (error == ELOOP || error == EINVAL)
+            throw notRegularFile(path);
+        if (!QFileInfo::exists(path))
+            return {};
+        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, qt_error_string(error)));
+    }
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError)
+        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, file->errorString()));
     const std::optional<QString> text = decodeUtf8(bytes);
     if (!text)
         throw PlatformError(QStringLiteral("%1 is not UTF-8 text; it was left unchanged.").arg(path));
