@@ -44,7 +44,11 @@ QString temporaryPath(const QString& fileName);
 // output can hold working-copy content. False when it cannot be created or the path is not absolute.
 bool createPrivateFile(const QString& path);
 
-// The one place where a child's program, arguments, folder, environment and standard input are set.
+// Where every QProcess that the backends and the state start gets its program, arguments, folder,
+// environment and standard input. Two kinds of child are set up apart: a Mercurial command server, spawned
+// by MercurialCommandServers with a socket for its standard input, and the applications the platform
+// launches (through GIO, or DesktopApplications::startExecutable, which tandril-open uses too), since the
+// platform sits beside the backends and cannot reach them.
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
                const std::optional<QString>& directory,
                const std::optional<QProcessEnvironment>& environment);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/SnapshotReuse.h"
+#include "backends/ToolCommand.h"
 #include "model/Repository.h"
 
 #include <QByteArray>
@@ -15,9 +16,10 @@
 namespace tandril {
 
 // The operations both tools have, asked of a repository without knowing which tool keeps it: the kind
-// picks Git or Mercurial once, in of(). Every operation is stateless, takes the repository path, runs on
-// the calling (background) thread and throws the tool's failure; a name handed on to git is refused first
-// when git would read it as an option.
+// picks Git or Mercurial once, in of(), and each tool's side lives in its own folder (git/, mercurial/),
+// where what it runs for an operation is written out. Every operation is stateless, takes the repository
+// path, runs on the calling (background) thread and throws the tool's failure; a name handed on to git is
+// refused first when git would read it as an option.
 class RepositoryBackend {
 public:
     static const RepositoryBackend& of(RepositoryKind kind);
@@ -47,6 +49,10 @@ public:
     // From the branch or bookmark to the working copy's parent.
     virtual QString compareDiff(const QString& branch, const QString& repositoryPath) const = 0;
 
+    // Puts the files under version control; an empty list runs nothing.
+    virtual void addFiles(const QStringList& paths, const QString& repositoryPath) const = 0;
+    // Appends the pattern to the tool's ignore file (see RepositoryTools::addIgnorePattern).
+    virtual void addIgnorePattern(const QString& pattern, const QString& repositoryPath) const = 0;
     // Commits the ticked working files with the message made of summary and description.
     virtual void commit(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath) const = 0;
@@ -56,6 +62,10 @@ public:
     virtual void discardAll(const QString& repositoryPath) const = 0;
     virtual void stash(const QString& name, const QString& repositoryPath) const = 0;
 
+    // What AppModel::pullWork runs: pull brings the remote's changes into the working copy, fetch only
+    // brings them.
+    virtual ToolCommand pullCommand() const = 0;
+    virtual ToolCommand fetchCommand() const = 0;
     virtual void push(const QString& repositoryPath) const = 0;
     virtual void switchToBranch(const QString& name, const QString& repositoryPath) const = 0;
     virtual void createBranch(const QString& name, const QString& repositoryPath) const = 0;

@@ -1,8 +1,8 @@
 #include "backends/RepositoryTools.h"
 
 #include "backends/RepositoryBackend.h"
-#include "backends/mercurial/MercurialDiffs.h"
 #include "model/Failures.h"
+#include "model/RegularFile.h"
 #include "model/Text.h"
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <cerrno>
 
 namespace tandril::RepositoryTools {
 namespace {
@@ -51,16 +53,6 @@ QList<QStringView> ignoreFileLines(QStringView text) {
         start = index + 1;
     }
     return lines;
-}
-
-QString mercurialIgnorePattern(QString pattern) {
-    if (pattern.startsWith(QLatin1Char('/')))
-        pattern.remove(0, 1);
-    if (pattern.endsWith(QLatin1Char('/'))) {
-        pattern.chop(1);
-        pattern += QStringLiteral("/**");
-    }
-    return pattern;
 }
 
 std::optional<QUrl> parsedURL(const QString& address) {
@@ -105,13 +97,17 @@ bool sameServer(const QUrl& first, const QUrl& second) {
            first.port() == second.port();
 }
 
-// Every edited file is written in place of a regular file or where none is. A link (even one that points
-// nowhere) could lead the write to any file of the user's, since a cloned repository can bring its ignore
-// file as one; a FIFO or device would block the read.
+// Every edited file is read from and written in place of a regular file or where none is. A link (even one
+// that points nowhere) could lead the write to any file of the user's, since a cloned repository can bring
+// its ignore file as one; a FIFO or device would block the read.
+PlatformError notRegularFile(const QString& path) {
+    return PlatformError(QStringLiteral("%1 is not a regular file; it was left unchanged.").arg(path));
+}
+
 void requireRegularFileOrNone(const QString& path) {
     const QFileInfo info(path);
     if (info.isSymLink() || (info.exists() && !info.isFile()))
-        throw PlatformError(QStringLiteral("%1 is not a regular file; it was left unchanged.").arg(path));
+        throw notRegularFile(path);
 }
 
 } // namespace
@@ -154,33 +150,20 @@ QString commitMessage(const QString& summary, const QString& description) {
 }
 
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind) {
-    if (paths.isEmpty())
-        return;
-    // hg reads an operand such as "glob:*.txt" as a pattern; git's pathspecs are literal already.
-    const QStringList operands = kind == RepositoryKind::git ? paths : MercurialBackend::pathOperands(paths);
-    runTool(kind, QStringList{QStringLiteral("add"), QStringLiteral("--")} + operands, repositoryPath);
+    RepositoryBackend::of(kind).addFiles(paths, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind) {
-    const bool git = kind == RepositoryKind::git;
-    if (holdsLineBreak(pattern)) {
-        const QString detail = QStringLiteral("an ignore pattern cannot hold a line break");
-        if (git)
-            throw GitFailure::malformedOutput(detail);
-        throw MercurialFailure::malformedOutput(detail);
-    }
-    const QString file =
-        QDir(repositoryPath).filePath(git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore"));
-    const QString line = git ? pattern : mercurialIgnorePattern(pattern);
+    RepositoryBackend::of(kind).addIgnorePattern(pattern, repositoryPath);
+}
+
+void appendIgnoreLineUnchecked(const QString& file, const QString& line, const QString& preamble) {
     QString text = readEditedFile(file);
     if (ignoreFileLines(text).contains(QStringView(line)))
         return;
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
-    // Every pattern added here is a glob, whatever syntax the lines before it chose.
-    if (!git)
-        text += QStringLiteral("syntax: glob\n");
-    text += line + QLatin1Char('\n');
+    text += preamble + line + QLatin1Char('\n');
     writeEditedFile(file, text);
 }
 
@@ -224,15 +207,20 @@ bool holdsLineBreak(QStringView text) {
 }
 
 QString readEditedFile(const QString& path) {
-    requireRegularFileOrNone(path);
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, file.errorString()));
+    // The file is judged by what was opened, so that one swapped for a link or a FIFO after a look at its
+    // type is never read.
+    const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::refuse);
+    if (!file) {
+        const int error = errno;
+        if (error == ELOOP || error == EINVAL)
+            throw notRegularFile(path);
+        if (!QFileInfo::exists(path))
+            return {};
+        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, qt_error_string(error)));
+    }
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError)
+        throw PlatformError(QStringLiteral("%1 could not be read: %2").arg(path, file->errorString()));
     const std::optional<QString> text = decodeUtf8(bytes);
     if (!text)
         throw PlatformError(QStringLiteral("%1 is not UTF-8 text; it was left unchanged.").arg(path));

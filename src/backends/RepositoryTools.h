@@ -31,10 +31,17 @@ QString commitMessage(const QString& summary, const QString& description);
 // Puts the files under version control with the kind's tool; an empty list runs nothing.
 void addFiles(const QStringList& paths, const QString& repositoryPath, RepositoryKind kind);
 
-// Appends the pattern to ".gitignore" or ".hgignore" unless a line already equals it. Throws the kind's
-// malformedOutput failure for a pattern that holds a line break: a file name with a line feed would
-// otherwise add rules of its own.
+// Appends the pattern to ".gitignore" or ".hgignore" in the kind's form, through appendIgnoreLine.
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath, RepositoryKind kind);
+
+// Appends the line to the ignore file unless a line already equals it, with the preamble's lines before
+// it; the file is read and written as readEditedFile and writeEditedFile do. Throws Failure's
+// malformedOutput for a line that holds a line break: a file name with a line feed would otherwise add
+// rules of its own.
+template <typename Failure>
+void appendIgnoreLine(const QString& file, const QString& line, const QString& preamble = {});
+// appendIgnoreLine after its check.
+void appendIgnoreLineUnchecked(const QString& file, const QString& line, const QString& preamble);
 
 bool isMaskedRemoteURL(const QString& address);
 
@@ -68,6 +75,13 @@ std::optional<QString> addressFromOutput(const QByteArray& output);
 } // namespace tandril::RepositoryTools
 
 namespace tandril::RepositoryTools {
+
+template <typename Failure>
+void appendIgnoreLine(const QString& file, const QString& line, const QString& preamble) {
+    if (holdsLineBreak(line))
+        throw Failure::malformedOutput(QStringLiteral("an ignore pattern cannot hold a line break"));
+    appendIgnoreLineUnchecked(file, line, preamble);
+}
 
 template <typename Failure, typename ReadPrevious>
 QString remoteAddressToSave(const QString& address, ReadPrevious readPrevious) {

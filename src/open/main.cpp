@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -92,12 +91,8 @@ int openWithIdentifier(const QString& identifier, const QStringList& paths) {
 }
 
 int startDetached(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!process.startDetached())
-        return fail(QStringLiteral("The application “%1” cannot be started.").arg(program));
-    return 0;
+    const auto error = DesktopApplications::startExecutable(program, arguments);
+    return error ? fail(*error) : 0;
 }
 
 int startApplication(const QString& application, const QStringList& arguments) {

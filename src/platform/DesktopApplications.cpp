@@ -125,17 +125,22 @@ std::optional<QString> launchExecutable(const QString& application, const QStrin
         const QUrl url(uri);
         arguments.append(url.isLocalFile() ? url.toLocalFile() : uri);
     }
+    return startExecutable(application, arguments, workingDirectory);
+}
+
+} // namespace
+
+std::optional<QString> startExecutable(const QString& program, const QStringList& arguments,
+                                       const std::optional<QString>& workingDirectory) {
     QProcess process;
-    process.setProgram(application);
+    process.setProgram(program);
     process.setArguments(arguments);
     if (workingDirectory)
         process.setWorkingDirectory(*workingDirectory);
     if (!process.startDetached())
-        return QStringLiteral("The application “%1” cannot be started.").arg(application);
+        return QStringLiteral("The application “%1” cannot be started.").arg(program);
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<QString> locate(const QString& identifier) {
     // The identifier becomes a file name: only the characters of a desktop id, never a path.

@@ -22,6 +22,11 @@ std::optional<QString> locate(const QString& identifier);
 std::optional<QString> launch(const QString& application, const QStringList& uris,
                               const std::optional<QString>& workingDirectory = std::nullopt);
 
+// Starts the program detached with the arguments, in the working directory when one is given: the one
+// place where the platform's launches start a program themselves. Returns the failure's message.
+std::optional<QString> startExecutable(const QString& program, const QStringList& arguments,
+                                       const std::optional<QString>& workingDirectory = std::nullopt);
+
 // Opens a URI with the application the desktop chose for its type. Returns the failure's message.
 std::optional<QString> launchDefault(const QString& uri);
 

@@ -1,7 +1,6 @@
 #include "state/AppModel.h"
 
 #include "backends/ChildProcess.h"
-#include "backends/OperationCommands.h"
 #include "backends/RepositoryBackend.h"
 
 #include <QPointer>
@@ -9,12 +8,11 @@
 namespace tandril {
 namespace {
 
-using OperationCommands::ToolCommand;
-
 // Pull and fetch differ only in the commands each kind runs; pullWork picks the repository's.
-auto pullWorkRunning(ToolCommand (*command)(RepositoryKind)) {
-    return [git = command(RepositoryKind::git),
-            hg = command(RepositoryKind::mercurial)](const RepositoryBackend& backend, const QString& path) {
+auto pullWorkRunning(ToolCommand (RepositoryBackend::*command)() const) {
+    return [git = (RepositoryBackend::of(RepositoryKind::git).*command)(),
+            hg = (RepositoryBackend::of(RepositoryKind::mercurial).*command)()](
+               const RepositoryBackend& backend, const QString& path) {
         AppModel::pullWork(path, backend.kind(), hg.arguments, hg.accepted, git.arguments, git.accepted);
     };
 }
@@ -76,7 +74,7 @@ void AppModel::pullWork(const QString& repositoryPath, RepositoryKind kind,
 
 void AppModel::pull() {
     startRepositoryOperation(QStringLiteral("Pulling and updating"),
-                             pullWorkRunning(OperationCommands::pull));
+                             pullWorkRunning(&RepositoryBackend::pullCommand));
 }
 
 void AppModel::fetch() {
@@ -85,7 +83,7 @@ void AppModel::fetch() {
     startRepositoryOperation(selectedRepositoryValue->kind == RepositoryKind::git
                                  ? QStringLiteral("Fetching commits")
                                  : QStringLiteral("Fetching changesets"),
-                             pullWorkRunning(OperationCommands::fetch));
+                             pullWorkRunning(&RepositoryBackend::fetchCommand));
 }
 
 void AppModel::push() {

@@ -1,4 +1,6 @@
-#include "backends/OperationCommands.h"
+#include "backends/RepositoryBackend.h"
+#include "backends/git/GitOperations.h"
+#include "backends/mercurial/MercurialOperations.h"
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
 #include "support/ScratchRepository.h"
@@ -9,7 +11,6 @@
 #include <QTest>
 
 using namespace tandril;
-using OperationCommands::ToolCommand;
 
 namespace {
 
@@ -57,37 +58,35 @@ void BranchOperationsTest::argumentLists_data() {
     QTest::addColumn<ToolCommand>("command");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<qint32>>("accepted");
-    const auto git = RepositoryKind::git;
-    const auto hg = RepositoryKind::mercurial;
+    const RepositoryBackend& git = RepositoryBackend::of(RepositoryKind::git);
+    const RepositoryBackend& hg = RepositoryBackend::of(RepositoryKind::mercurial);
     const QList<qint32> zero{0};
-    QTest::newRow("git pull") << OperationCommands::pull(git) << QStringList{"pull"} << zero;
-    QTest::newRow("hg pull") << OperationCommands::pull(hg) << QStringList{"pull", "--update"} << zero;
-    QTest::newRow("git fetch") << OperationCommands::fetch(git) << QStringList{"fetch", "--all", "--prune"}
-                               << zero;
-    QTest::newRow("hg fetch") << OperationCommands::fetch(hg) << QStringList{"pull"} << zero;
-    QTest::newRow("hg push") << OperationCommands::mercurialPush() << QStringList{"push"}
-                             << QList<qint32>{0, 1};
-    QTest::newRow("git switch") << OperationCommands::switchToBranch(git, QStringLiteral("dev"))
+    QTest::newRow("git pull") << git.pullCommand() << QStringList{"pull"} << zero;
+    QTest::newRow("hg pull") << hg.pullCommand() << QStringList{"pull", "--update"} << zero;
+    QTest::newRow("git fetch") << git.fetchCommand() << QStringList{"fetch", "--all", "--prune"} << zero;
+    QTest::newRow("hg fetch") << hg.fetchCommand() << QStringList{"pull"} << zero;
+    QTest::newRow("hg push") << MercurialBackend::pushCommand() << QStringList{"push"} << QList<qint32>{0, 1};
+    QTest::newRow("git switch") << GitBackend::switchCommand(QStringLiteral("dev"))
                                 << QStringList{"checkout", "dev", "--"} << zero;
-    QTest::newRow("hg switch") << OperationCommands::switchToBranch(hg, QStringLiteral("dev"))
+    QTest::newRow("hg switch") << MercurialBackend::updateCommand(QStringLiteral("dev"))
                                << QStringList{"update", "--", "dev"} << zero;
-    QTest::newRow("hg create") << OperationCommands::mercurialCreateBookmark(QStringLiteral("dev"))
+    QTest::newRow("hg create") << MercurialBackend::createBookmarkCommand(QStringLiteral("dev"))
                                << QStringList{"bookmark", "--", "dev"} << zero;
-    QTest::newRow("hg delete") << OperationCommands::mercurialDeleteBookmark(QStringLiteral("dev"))
+    QTest::newRow("hg delete") << MercurialBackend::deleteBookmarkCommand(QStringLiteral("dev"))
                                << QStringList{"bookmark", "--delete", "--", "dev"} << zero;
-    QTest::newRow("hg discard all") << OperationCommands::mercurialDiscardAll()
+    QTest::newRow("hg discard all") << MercurialBackend::discardAllCommand()
                                     << QStringList{"revert", "--all", "--no-backup"} << zero;
-    QTest::newRow("git merge") << OperationCommands::merge(git, QStringLiteral("main"))
+    QTest::newRow("git merge") << GitBackend::mergeCommand(QStringLiteral("main"))
                                << QStringList{"merge", "main"} << zero;
-    QTest::newRow("hg merge") << OperationCommands::merge(hg, QStringLiteral("default"))
+    QTest::newRow("hg merge") << MercurialBackend::mergeCommand(QStringLiteral("default"))
                               << QStringList{"merge", "--", "default"} << zero;
-    QTest::newRow("git rebase") << OperationCommands::gitRebase(QStringLiteral("main"))
+    QTest::newRow("git rebase") << GitBackend::rebaseCommand(QStringLiteral("main"))
                                 << QStringList{"rebase", "main"} << zero;
-    QTest::newRow("hg revert") << OperationCommands::mercurialRevert(
+    QTest::newRow("hg revert") << MercurialBackend::revertCommand(
                                       {QStringLiteral("a b"), QStringLiteral("glob:*")})
                                << QStringList{"revert", "--no-backup", "--", "path:a b", "path:glob:*"}
                                << zero;
-    QTest::newRow("hg mark removed") << OperationCommands::mercurialMarkRemoved({QStringLiteral("gone")})
+    QTest::newRow("hg mark removed") << MercurialBackend::markRemovedCommand({QStringLiteral("gone")})
                                      << QStringList{"remove", "--after", "--", "path:gone"} << zero;
 }
 

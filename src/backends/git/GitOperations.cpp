@@ -4,6 +4,7 @@
 #include "backends/git/GitBackend.h"
 #include "model/Text.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tandril::GitBackend {
@@ -25,7 +26,36 @@ bool isMergeInProgress(const QString& repositoryPath) {
                .status == 0;
 }
 
+// Git cannot take "--" before a branch name, so a name it would read as an option is refused before
+// anything runs.
+void runWithBranch(const ToolCommand& command, const QString& name, const QString& repositoryPath) {
+    requireUsableBranchName(name);
+    run(command.arguments, repositoryPath, command.accepted);
+}
+
 } // namespace
+
+ToolCommand pullCommand() {
+    return {{arg("pull")}};
+}
+
+ToolCommand fetchCommand() {
+    return {{arg("fetch"), arg("--all"), arg("--prune")}};
+}
+
+ToolCommand switchCommand(const QString& name) {
+    // With nothing after "--", checkout can only switch: a name that is no branch (one deleted since the
+    // list was read) would otherwise name a file, whose uncommitted changes checkout throws away.
+    return {{arg("checkout"), name, arg("--")}};
+}
+
+ToolCommand mergeCommand(const QString& name) {
+    return {{arg("merge"), name}};
+}
+
+ToolCommand rebaseCommand(const QString& name) {
+    return {{arg("rebase"), name}};
+}
 
 void requireUsableBranchName(const QString& name) {
     if (name.startsWith(QLatin1Char('-'))) {
@@ -49,6 +79,16 @@ std::optional<std::pair<QString, QString>> parseIdentity(const QString& user) {
     if (name.isEmpty() || address.isEmpty())
         return std::nullopt;
     return std::pair{name, address};
+}
+
+void add(const QStringList& paths, const QString& repositoryPath) {
+    // Pathspecs are literal in the runner's environment, so a name such as "glob:*.txt" adds that file.
+    if (!paths.isEmpty())
+        run(QStringList{arg("add"), arg("--")} + paths, repositoryPath);
+}
+
+void addIgnorePattern(const QString& pattern, const QString& repositoryPath) {
+    RepositoryTools::appendIgnoreLine<GitFailure>(QDir(repositoryPath).filePath(arg(".gitignore")), pattern);
 }
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,
@@ -83,7 +123,7 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
 
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath) {
-    RepositoryTools::addFiles(pathsOf(files, FileState::untracked), repositoryPath, RepositoryKind::git);
+    add(pathsOf(files, FileState::untracked), repositoryPath);
     commit(pathsOf(files), summary, description, user, repositoryPath);
 }
 
@@ -153,6 +193,10 @@ void push(const QString& repositoryPath) {
     run({arg("push")}, repositoryPath);
 }
 
+void switchToBranch(const QString& name, const QString& repositoryPath) {
+    runWithBranch(switchCommand(name), name, repositoryPath);
+}
+
 void createBranch(const QString& name, const QString& repositoryPath) {
     requireUsableBranchName(name);
     run({arg("checkout"), arg("-b"), name}, repositoryPath);
@@ -169,6 +213,14 @@ void deleteBranch(const QString& name, const QString& repositoryPath) {
     if (currentBranch(repositoryPath) == name)
         run({arg("checkout"), arg("--detach")}, repositoryPath);
     run({arg("branch"), arg("-D"), arg("--"), name}, repositoryPath);
+}
+
+void merge(const QString& name, const QString& repositoryPath) {
+    runWithBranch(mergeCommand(name), name, repositoryPath);
+}
+
+void rebase(const QString& destination, const QString& repositoryPath) {
+    runWithBranch(rebaseCommand(destination), destination, repositoryPath);
 }
 
 void stash(const QString& message, const QString& repositoryPath) {

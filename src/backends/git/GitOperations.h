@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/ToolCommand.h"
 #include "model/Repository.h"
 
 #include <QSet>
@@ -9,10 +10,18 @@
 #include <optional>
 #include <utility>
 
-// The Git operations that change a repository and take more than one fixed argument list. Each runs its
-// commands one after another in the repository folder; the first failure ends it and nothing done before
-// is undone.
+// The Git operations that change a repository. Each runs its commands one after another in the repository
+// folder; the first failure ends it and nothing done before is undone.
 namespace tandril::GitBackend {
+
+// The single-command operations. A branch name in them is checked with requireUsableBranchName by the
+// operation that runs them.
+ToolCommand pullCommand();
+// Fetches from every remote and drops the remote branches gone from them.
+ToolCommand fetchCommand();
+ToolCommand switchCommand(const QString& name);
+ToolCommand mergeCommand(const QString& name);
+ToolCommand rebaseCommand(const QString& name);
 
 // Throws GitFailure::malformedOutput naming the branch when git would read the name as an option. A clone
 // can bring such a branch (a remote HEAD of "refs/heads/--force"), and "checkout --force" throws away
@@ -21,6 +30,12 @@ void requireUsableBranchName(const QString& name);
 
 // (name, address) from a text such as "Ann Example <ann@example.com>"; nothing when either is missing.
 std::optional<std::pair<QString, QString>> parseIdentity(const QString& user);
+
+// Puts the files under version control; an empty list runs nothing.
+void add(const QStringList& paths, const QString& repositoryPath);
+
+// Appends the pattern to ".gitignore" as RepositoryTools::appendIgnoreLine does.
+void addIgnorePattern(const QString& pattern, const QString& repositoryPath);
 
 // Stages the paths and commits them with the message made of summary and description. While a merge is in
 // progress the commit names no paths: git refuses a partial commit then, and the merge could not be
@@ -43,10 +58,15 @@ void discardAll(const QString& repositoryPath);
 // Pushes; a branch without upstream is published to "origin" with its upstream set, when there is one.
 void push(const QString& repositoryPath);
 
+void switchToBranch(const QString& name, const QString& repositoryPath);
 void createBranch(const QString& name, const QString& repositoryPath);
 void renameBranch(const QString& oldName, const QString& newName, const QString& repositoryPath);
 // Leaves the branch first (detaching HEAD) when it is checked out.
 void deleteBranch(const QString& name, const QString& repositoryPath);
+
+// Merges the named branch into the current one; a merge fast-forwards by itself.
+void merge(const QString& name, const QString& repositoryPath);
+void rebase(const QString& destination, const QString& repositoryPath);
 
 void stash(const QString& message, const QString& repositoryPath);
 

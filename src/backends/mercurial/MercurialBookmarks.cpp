@@ -7,9 +7,6 @@
 namespace tandril::MercurialBackend {
 
 QList<Bookmark> loadBookmarks(const QString& path) {
-    // hg bookmarks -Tjson
-    //   [
-    //    {"active": true, "bookmark": "feature", "node": "1f0e…", "rev": 12}
     const CommandOutput output = read({QStringLiteral("bookmarks"), QStringLiteral("-Tjson")}, path, {0, 1});
     if (output.stdout.isEmpty())
         return {};
@@ -24,6 +21,13 @@ QList<Bookmark> loadBookmarks(const QString& path) {
     return bookmarks;
 }
 
+// One object of "hg bookmarks -Tjson":
+//    {
+//     "active": true,
+//     "bookmark": "feature",
+//     "node": "a09e8603bbba357ea55edb631207efd2fdb77f51",
+//     "rev": 1
+//    }
 std::optional<Bookmark> parseBookmark(const QJsonObject& object, const QMap<QString, QDateTime>& dates) {
     const std::optional<QString> name = listing::jsonString(object, "bookmark");
     const std::optional<QString> node = listing::jsonString(object, "node");
@@ -41,8 +45,6 @@ std::optional<Bookmark> parseBookmark(const QJsonObject& object, const QMap<QStr
 }
 
 QMap<QString, QDateTime> bookmarkDates(const QString& path) {
-    // hg log -r "bookmark()" -T "{node}\t{date|hgdate}\n": the seconds and hg's offset from UTC.
-    //   1f0e3dad99908345f7439f8ffabdffc4b8b0f1c4	1700000000 -3600
     try {
         const CommandOutput output =
             read({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("bookmark()"),
@@ -57,6 +59,9 @@ QMap<QString, QDateTime> bookmarkDates(const QString& path) {
     }
 }
 
+// hg log -r "bookmark()" -T "{node}\t{date|hgdate}\n": the node, a tab, the seconds and hg's offset from
+// UTC.
+//   a09e8603bbba357ea55edb631207efd2fdb77f51\t1767326645 -3600
 QMap<QString, QDateTime> parseBookmarkDates(const QByteArray& data) {
     const QString text = utf8OrEmpty(data);
     QMap<QString, QDateTime> dates;

@@ -260,7 +260,10 @@ quint32 fromBigEndian(const char* bytes) {
     return value;
 }
 
-// One frame from the server: a channel letter, a length, and for output channels that many bytes.
+// One frame from the server: a channel letter, a big-endian length, and for output channels that many
+// bytes. The greeting on "o", then for "runcommand\n" "branch" its output and its result on "r":
+//   "o\0\0\0K" "capabilities: getencoding runcommand\nencoding: UTF-8\npid: 31775\npgid: 30865"
+//   "o\0\0\0\x08" "default\n"   "r\0\0\0\x04" "\0\0\0\0"
 struct Frame {
     char channel = 0;
     quint32 length = 0;

@@ -15,9 +15,6 @@ QString summaryOf(const QString& description) {
 } // namespace
 
 QList<Changeset> loadHistory(const QString& path, int limit) {
-    // hg log -l 250 -Tjson
-    //   [
-    //    {"bookmarks": [], "branch": "default", "date": [1700000000, 0], "desc": "Fix", "node": "1f0e…", …}
     const CommandOutput output =
         read({QStringLiteral("log"), QStringLiteral("-l"), QString::number(limit), QStringLiteral("-Tjson")},
              path);
@@ -32,6 +29,17 @@ QList<Changeset> loadHistory(const QString& path, int limit) {
     return history;
 }
 
+// One object of "hg log -Tjson", the keys read here ("files" comes only with --verbose):
+//    {
+//     "bookmarks": ["feature"],
+//     "branch": "default",
+//     "date": [1767326645, -3600],
+//     "desc": "Change a.txt\n\nWith a body.",
+//     "node": "a09e8603bbba357ea55edb631207efd2fdb77f51",
+//     "rev": 1,
+//     "tags": ["tip"],
+//     "user": "Ann Example <ann@example.com>"
+//    }
 std::optional<Changeset> parseChangeset(const QJsonObject& object) {
     const std::optional<QString> node = listing::jsonString(object, "node");
     if (!node)

@@ -81,6 +81,10 @@ bool startsWithCharacter(QStringView text, QChar c) {
     return !text.isEmpty() && isSeparatorAt(text, 0, c);
 }
 
+// A -Tjson listing: "[", one object per entry (see parseBookmark, parseChangeset), "]"; without entries
+// (hg log -Tjson in a new repository):
+//   [
+//   ]
 QList<QJsonObject> jsonObjects(const QByteArray& data, const QString& detail) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);

@@ -1,13 +1,20 @@
 #include "backends/mercurial/MercurialOperations.h"
 
-#include "backends/OperationCommands.h"
 #include "backends/RepositoryTools.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "backends/mercurial/MercurialRunner.h"
 #include "model/Text.h"
 
+#include <QDir>
+
 namespace tandril::MercurialBackend {
 namespace {
+
+const QString separator = QStringLiteral("--");
+
+void runCommand(const ToolCommand& command, const QString& repositoryPath) {
+    run(command.arguments, repositoryPath, command.accepted);
+}
 
 // A text as a revset string: quoted, so that hg looks it up as one name whatever it holds.
 QString revsetString(const QString& text) {
@@ -30,7 +37,72 @@ bool isMergeInProgress(const QString& repositoryPath) {
     return !printed(QStringLiteral("p2()"), QStringLiteral("{node}"), repositoryPath).isEmpty();
 }
 
+QString ignoreLine(QString pattern) {
+    if (pattern.startsWith(QLatin1Char('/')))
+        pattern.remove(0, 1);
+    if (pattern.endsWith(QLatin1Char('/'))) {
+        pattern.chop(1);
+        pattern += QStringLiteral("/**");
+    }
+    return pattern;
+}
+
 } // namespace
+
+ToolCommand pullCommand() {
+    return {{QStringLiteral("pull"), QStringLiteral("--update")}};
+}
+
+ToolCommand fetchCommand() {
+    return {{QStringLiteral("pull")}};
+}
+
+ToolCommand pushCommand() {
+    return {{QStringLiteral("push")}, {0, 1}};
+}
+
+ToolCommand updateCommand(const QString& name) {
+    return {{QStringLiteral("update"), separator, name}};
+}
+
+ToolCommand createBookmarkCommand(const QString& name) {
+    return {{QStringLiteral("bookmark"), separator, name}};
+}
+
+ToolCommand deleteBookmarkCommand(const QString& name) {
+    return {{QStringLiteral("bookmark"), QStringLiteral("--delete"), separator, name}};
+}
+
+ToolCommand discardAllCommand() {
+    return {{QStringLiteral("revert"), QStringLiteral("--all"), QStringLiteral("--no-backup")}};
+}
+
+ToolCommand mergeCommand(const QString& name) {
+    return {{QStringLiteral("merge"), separator, name}};
+}
+
+ToolCommand revertCommand(const QStringList& paths) {
+    return {QStringList{QStringLiteral("revert"), QStringLiteral("--no-backup"), separator} +
+            pathOperands(paths)};
+}
+
+ToolCommand markRemovedCommand(const QStringList& paths) {
+    return {QStringList{QStringLiteral("remove"), QStringLiteral("--after"), separator} +
+            pathOperands(paths)};
+}
+
+void add(const QStringList& paths, const QString& repositoryPath) {
+    // hg reads an operand such as "glob:*.txt" as a pattern.
+    if (!paths.isEmpty())
+        run(QStringList{QStringLiteral("add"), separator} + pathOperands(paths), repositoryPath);
+}
+
+void addIgnorePattern(const QString& pattern, const QString& repositoryPath) {
+    // Every pattern added here is a glob, whatever syntax the lines before it chose.
+    RepositoryTools::appendIgnoreLine<MercurialFailure>(
+        QDir(repositoryPath).filePath(QStringLiteral(".hgignore")), ignoreLine(pattern),
+        QStringLiteral("syntax: glob\n"));
+}
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,
             const std::optional<QString>& user, const QString& repositoryPath) {
@@ -48,13 +120,9 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
 
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath) {
-    RepositoryTools::addFiles(pathsOf(files, FileState::untracked), repositoryPath,
-                              RepositoryKind::mercurial);
-    const QStringList missing = pathsOf(files, FileState::missing);
-    if (!missing.isEmpty()) {
-        const OperationCommands::ToolCommand markRemoved = OperationCommands::mercurialMarkRemoved(missing);
-        run(markRemoved.arguments, repositoryPath, markRemoved.accepted);
-    }
+    add(pathsOf(files, FileState::untracked), repositoryPath);
+    if (const QStringList missing = pathsOf(files, FileState::missing); !missing.isEmpty())
+        runCommand(markRemovedCommand(missing), repositoryPath);
     // hg commits no part of a merge ("cannot partially commit a merge"): the ticked files are added and
     // marked removed above, and the merge takes every change.
     const QStringList paths = isMergeInProgress(repositoryPath) ? QStringList() : pathsOf(files);
@@ -67,9 +135,7 @@ void updateFromBranch(const QString& name, const QString& repositoryPath) {
     const QString head = utf8OrEmpty(printed(revsetString(name) + QStringLiteral(" and descendants(.)"),
                                              QStringLiteral("{node}"), repositoryPath));
     if (head.isEmpty()) {
-        const OperationCommands::ToolCommand merge =
-            OperationCommands::merge(RepositoryKind::mercurial, name);
-        run(merge.arguments, repositoryPath, merge.accepted);
+        merge(name, repositoryPath);
         return;
     }
     // As git's fast-forward carries the current branch along, the active bookmark moves to the head; the
@@ -80,9 +146,36 @@ void updateFromBranch(const QString& name, const QString& repositoryPath) {
         run({QStringLiteral("bookmark"), QStringLiteral("--force"), QStringLiteral("--rev=") + head,
              QStringLiteral("--"), bookmark},
             repositoryPath);
-    const OperationCommands::ToolCommand update =
-        OperationCommands::switchToBranch(RepositoryKind::mercurial, bookmark.isEmpty() ? name : bookmark);
-    run(update.arguments, repositoryPath, update.accepted);
+    update(bookmark.isEmpty() ? name : bookmark, repositoryPath);
+}
+
+void revert(const QStringList& paths, const QString& repositoryPath) {
+    if (!paths.isEmpty())
+        runCommand(revertCommand(paths), repositoryPath);
+}
+
+void discardAll(const QString& repositoryPath) {
+    runCommand(discardAllCommand(), repositoryPath);
+}
+
+void push(const QString& repositoryPath) {
+    runCommand(pushCommand(), repositoryPath);
+}
+
+void update(const QString& name, const QString& repositoryPath) {
+    runCommand(updateCommand(name), repositoryPath);
+}
+
+void merge(const QString& name, const QString& repositoryPath) {
+    runCommand(mergeCommand(name), repositoryPath);
+}
+
+void createBookmark(const QString& name, const QString& repositoryPath) {
+    runCommand(createBookmarkCommand(name), repositoryPath);
+}
+
+void deleteBookmark(const QString& name, const QString& repositoryPath) {
+    runCommand(deleteBookmarkCommand(name), repositoryPath);
 }
 
 void renameBookmark(const QString& oldName, const QString& newName, const QString& repositoryPath) {

@@ -99,6 +99,8 @@ void finishSnapshot(RepositorySnapshot& snapshot) {
     snapshot.currentBranchIsPublished = true;
 }
 
+// hg branch: the working copy's branch on one line.
+//   default
 QString loadBranch(const QString& path) {
     return utf8OrEmpty(read({QStringLiteral("branch")}, path).stdout).trimmed();
 }
@@ -193,6 +195,8 @@ RepositorySnapshot loadSnapshot(const QString& path) {
     return CommandServers::isEnabled() ? loadSnapshotInLanes(path) : loadSnapshotInOrder(path);
 }
 
+// hg root: the absolute path on one line.
+//   /tmp/work.ZPTQyt/project
 QString repositoryRoot(const QString& path) {
     const QString root = utf8OrEmpty(run({QStringLiteral("root")}, path).stdout).trimmed();
     if (root.isEmpty())
@@ -205,9 +209,9 @@ QMap<QString, QString> loadPaths(const QString& path) {
     return parsePaths(read({QStringLiteral("paths")}, path, {0, 1}).stdout);
 }
 
-// hg paths: a name, " = " and the address.
-//   default = https://user:***@example.com/repo
+// hg paths: a name, " = " and the address, by name.
 //   backup = /srv/backup/repo
+//   default = https://ann:***@example.com/repo
 QMap<QString, QString> parsePaths(const QByteArray& data) {
     const QString text = utf8OrEmpty(data);
     QMap<QString, QString> paths;
