@@ -21,8 +21,7 @@ namespace {
 
 // The kind whose ignore file the menu names and writes: Git's only for a selected Git repository.
 RepositoryKind ignoreKind(const AppModel& model) {
-    const bool git = model.selectedRepository() && model.selectedRepository()->kind == RepositoryKind::git;
-    return git ? RepositoryKind::git : RepositoryKind::mercurial;
+    return model.selectedRepositoryIsGit() ? RepositoryKind::git : RepositoryKind::mercurial;
 }
 
 } // namespace
