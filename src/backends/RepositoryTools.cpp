@@ -3,6 +3,7 @@
 #include "backends/RepositoryBackend.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "model/Failures.h"
+#include "model/IgnorePatterns.h"
 #include "model/Text.h"
 
 #include <QDir>
@@ -169,8 +170,7 @@ void addIgnorePattern(const QString& pattern, const QString& repositoryPath, Rep
             throw GitFailure::malformedOutput(detail);
         throw MercurialFailure::malformedOutput(detail);
     }
-    const QString file =
-        QDir(repositoryPath).filePath(git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore"));
+    const QString file = QDir(repositoryPath).filePath(IgnorePatterns::fileName(kind));
     const QString line = git ? pattern : mercurialIgnorePattern(pattern);
     QString text = readEditedFile(file);
     if (ignoreFileLines(text).contains(QStringView(line)))

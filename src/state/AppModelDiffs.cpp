@@ -65,7 +65,7 @@ void AppModel::selectFile(const WorkingFile& file) {
     rememberSelectedFile(file, repository);
     setPreviewImage(std::nullopt);
 
-    if (isImageFile(file.path) && file.state != FileState::removed && file.state != FileState::missing) {
+    if (isImageFile(file.path) && file.isOnDisk()) {
         finishDiffLoading();
         setDiff(PresentedDiffDocument::empty());
         const QString location = RepositoryTools::filePath(repository.path, file.path);

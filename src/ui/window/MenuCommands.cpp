@@ -1,6 +1,7 @@
 #include "ui/window/MenuCommands.h"
 
 #include "integrations/ExternalEditor.h"
+#include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/window/ContentView.h"
@@ -334,9 +335,9 @@ bool MenuCommands::isEnabled(Command command) const {
 void MenuCommands::update() {
     const AppServices& services = model.services();
     action(Command::openInEditor)
-        ->setText(tr("Open in %1")
-                      .arg(literalMenuText(ExternalEditor::selectedDisplayName(
-                          *services.defaults, *services.workspace, *services.bundle))));
+        ->setText(openInTitle(literalMenuText(ExternalEditor::selectedDisplayName(
+                                  *services.defaults, *services.workspace, *services.bundle)),
+                              tr(openInText)));
     action(Command::updateFromDefaultBranch)
         ->setText(tr("Update from %1").arg(literalMenuText(model.defaultBranch())));
     action(Command::toggleSidebar)
