@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 namespace tandril {
@@ -30,13 +31,13 @@ private:
 // Negative, zero or positive as a sorts before, with or after b.
 int finderCompare(QStringView a, QStringView b);
 
-// Sorts stably by the Finder order of each element's name; each key is built once per element.
-template <typename T, typename Name>
-void finderSort(QList<T>& list, Name name) {
-    std::vector<FinderSortKey> keys;
+// Sorts stably by each element's key, which is built once per element, not once per comparison.
+template <typename T, typename KeyOf>
+void sortByKeys(QList<T>& list, KeyOf keyOf) {
+    std::vector<std::decay_t<std::invoke_result_t<KeyOf&, const T&>>> keys;
     keys.reserve(list.size());
     for (const T& element : list)
-        keys.emplace_back(name(element));
+        keys.push_back(keyOf(element));
     std::vector<qsizetype> order(list.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
@@ -45,6 +46,12 @@ void finderSort(QList<T>& list, Name name) {
     for (qsizetype index : order)
         sorted.append(std::move(list[index]));
     list = std::move(sorted);
+}
+
+// Sorts stably by the Finder order of each element's name.
+template <typename T, typename Name>
+void finderSort(QList<T>& list, Name name) {
+    sortByKeys(list, [&name](const T& element) { return FinderSortKey(name(element)); });
 }
 
 } // namespace tandril

@@ -58,6 +58,15 @@ QString line(IgnoreScope scope, const QString& name, const Syntax& syntax) {
 
 } // namespace
 
+QString fileName(RepositoryKind kind) {
+    return kind == RepositoryKind::git ? QStringLiteral(".gitignore") : QStringLiteral(".hgignore");
+}
+
+bool namesAnIgnoreFile(const QString& path) {
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return name == fileName(RepositoryKind::git) || name == fileName(RepositoryKind::mercurial);
+}
+
 QString fromPath(IgnoreScope scope, const QString& name, RepositoryKind kind) {
     static const Syntax git{u"\\*?[", QStringLiteral("/"), QStringLiteral("/"), gitProtectedEnd};
     static const Syntax mercurial{u"\\*?[]{},#", QStringLiteral("rootglob:"), QStringLiteral("/**"),

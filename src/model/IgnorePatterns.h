@@ -15,6 +15,11 @@ enum class IgnoreScope {
 
 namespace IgnorePatterns {
 
+// The file at the repository root that holds the kind's ignore patterns: ".gitignore" or ".hgignore".
+QString fileName(RepositoryKind kind);
+// Whether the path, relative to the repository root, names either kind's ignore file, in any folder.
+bool namesAnIgnoreFile(const QString& path);
+
 // The ignore-file line that covers exactly the scope's target, whatever characters its name holds: the
 // characters the kind's ignore syntax gives a meaning to are escaped, so that "[ab].txt" ignores neither
 // "a.txt" nor "b.txt". `name` is the repository-relative path of the file or folder, or the extension

@@ -54,6 +54,8 @@ struct WorkingFile {
     FileState state = FileState::modified;
 
     const QString& id() const { return path; }
+    // Whether the working copy still holds the file: neither removed nor missing.
+    bool isOnDisk() const { return state != FileState::removed && state != FileState::missing; }
     friend bool operator==(const WorkingFile&, const WorkingFile&) = default;
 };
 

@@ -286,6 +286,9 @@ public:
     std::optional<Bookmark> chooseBranch(const QString& title, const QString& confirmTitle);
 
     // Remote and branch operations.
+    // Whether the selected repository is a Git one, whose words are branches and commits; with none
+    // selected, or a Mercurial one, they are bookmarks and changesets.
+    bool selectedRepositoryIsGit() const;
     QString pushButtonTitle() const;
     bool canPush() const;
     QSet<QString> branchesNeedingPush() const;

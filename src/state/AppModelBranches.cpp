@@ -19,9 +19,12 @@ auto pullWorkRunning(ToolCommand (RepositoryBackend::*command)() const) {
 
 } // namespace
 
+bool AppModel::selectedRepositoryIsGit() const {
+    return selectedRepositoryValue && selectedRepositoryValue->kind == RepositoryKind::git;
+}
+
 QString AppModel::pushButtonTitle() const {
-    if (selectedRepositoryValue && selectedRepositoryValue->kind == RepositoryKind::git &&
-        !currentBranchIsPublishedValue)
+    if (selectedRepositoryIsGit() && !currentBranchIsPublishedValue)
         return QStringLiteral("Publish");
     return QStringLiteral("Push");
 }
@@ -29,7 +32,7 @@ QString AppModel::pushButtonTitle() const {
 bool AppModel::canPush() const {
     if (isBusyValue || remotePathsValue.isEmpty())
         return false;
-    if (!selectedRepositoryValue || selectedRepositoryValue->kind == RepositoryKind::mercurial)
+    if (!selectedRepositoryIsGit())
         return true;
     for (const Bookmark& bookmark : bookmarksValue) {
         if (bookmark.active)
@@ -80,9 +83,8 @@ void AppModel::pull() {
 void AppModel::fetch() {
     if (!selectedRepositoryValue)
         return;
-    startRepositoryOperation(selectedRepositoryValue->kind == RepositoryKind::git
-                                 ? QStringLiteral("Fetching commits")
-                                 : QStringLiteral("Fetching changesets"),
+    startRepositoryOperation(selectedRepositoryIsGit() ? QStringLiteral("Fetching commits")
+                                                       : QStringLiteral("Fetching changesets"),
                              pullWorkRunning(&RepositoryBackend::fetchCommand));
 }
 
@@ -90,8 +92,7 @@ void AppModel::push() {
     if (!selectedRepositoryValue)
         return;
     startRepositoryOperation(
-        selectedRepositoryValue->kind == RepositoryKind::git ? QStringLiteral("Pushing commits")
-                                                             : QStringLiteral("Pushing changesets"),
+        selectedRepositoryIsGit() ? QStringLiteral("Pushing commits") : QStringLiteral("Pushing changesets"),
         [](const RepositoryBackend& backend, const QString& path) { backend.push(path); });
 }
 
@@ -120,12 +121,11 @@ void AppModel::promptNewBranch() {
     if (!selectedRepositoryValue)
         return;
     const Repository askedAbout = *selectedRepositoryValue;
-    const std::optional<QString> name =
-        promptForText(QStringLiteral("New Branch"),
-                      selectedRepositoryValue->kind == RepositoryKind::git
-                          ? QStringLiteral("Create and check out a Git branch at the current commit.")
-                          : QStringLiteral("Create a Mercurial bookmark at the current changeset."),
-                      QString(), QStringLiteral("Create"));
+    const std::optional<QString> name = promptForText(
+        QStringLiteral("New Branch"),
+        selectedRepositoryIsGit() ? QStringLiteral("Create and check out a Git branch at the current commit.")
+                                  : QStringLiteral("Create a Mercurial bookmark at the current changeset."),
+        QString(), QStringLiteral("Create"));
     if (name && isSelected(askedAbout))
         createBranch(*name);
 }
@@ -151,7 +151,7 @@ void AppModel::deleteBranch() {
         return;
     const QString name = *activeBookmarkValue;
     const QString message =
-        selectedRepositoryValue->kind == RepositoryKind::git
+        selectedRepositoryIsGit()
             ? QStringLiteral("The branch “%1” will be deleted. Its commits will remain in the repository.")
             : QStringLiteral(
                   "The bookmark “%1” will be deleted. Its changesets will remain in the repository.");

@@ -2,6 +2,7 @@
 
 #include "backends/RepositoryBackend.h"
 #include "backends/RepositoryTools.h"
+#include "model/IgnorePatterns.h"
 
 #include <QPointer>
 
@@ -119,8 +120,7 @@ void AppModel::addToIgnoreFile(const QString& pattern) {
         return;
     const Repository repository = *selectedRepositoryValue;
     performRepositoryChange(
-        repository.kind == RepositoryKind::git ? QStringLiteral("Updating .gitignore")
-                                               : QStringLiteral("Updating .hgignore"),
+        QStringLiteral("Updating ") + IgnorePatterns::fileName(repository.kind),
         [=] { RepositoryTools::addIgnorePattern(pattern, repository.path, repository.kind); },
         refreshAfterOperation());
 }

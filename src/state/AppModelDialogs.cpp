@@ -77,10 +77,10 @@ std::optional<Bookmark> AppModel::chooseBranch(const QString& title, const QStri
             PresentedError::make(title, QStringLiteral("There are no other branches to choose from.")));
         return std::nullopt;
     }
-    const bool git = selectedRepositoryValue && selectedRepositoryValue->kind == RepositoryKind::git;
-    AlertRequest request = alert(
-        title, git ? QStringLiteral("Choose a Git branch.") : QStringLiteral("Choose a Mercurial bookmark."),
-        AlertRequest::Style::unset, confirmTitle);
+    AlertRequest request = alert(title,
+                                 selectedRepositoryIsGit() ? QStringLiteral("Choose a Git branch.")
+                                                           : QStringLiteral("Choose a Mercurial bookmark."),
+                                 AlertRequest::Style::unset, confirmTitle);
     request.accessory = AlertRequest::Accessory::popUp;
     for (const Bookmark& candidate : candidates)
         request.items.append(candidate.name);

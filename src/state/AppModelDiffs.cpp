@@ -3,6 +3,7 @@
 #include "backends/RepositoryBackend.h"
 #include "backends/RepositoryTools.h"
 #include "model/Failures.h"
+#include "model/RegularFile.h"
 #include "platform/FileTypes.h"
 #include "state/Pictures.h"
 
@@ -12,18 +13,21 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <cerrno>
+
 namespace tandril {
 namespace {
 
 QByteArray readFileBytes(const QString& location) {
-    // A FIFO or a device (a link to /dev/zero, say) would block the read or never end it; it is no image.
-    // A link to a regular file is followed, as a viewer of the file would.
-    if (const QFileInfo info(location); info.exists() && !info.isFile())
+    // A FIFO or a device (a link to /dev/zero, say) would block the read or never end it; it is no image,
+    // and reads as nothing even where it cannot be opened. A link to a regular file is followed, as a
+    // viewer of the file would.
+    if (const std::unique_ptr<QFile> file = openRegularFile(location, SymbolicLinks::follow))
+        return file->readAll();
+    const int error = errno;
+    if (const QFileInfo info(location); error == EINVAL || (info.exists() && !info.isFile()))
         return {};
-    QFile file(location);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.errorString());
-    return file.readAll();
+    throw PlatformError(qt_error_string(error));
 }
 
 } // namespace
@@ -61,7 +65,7 @@ void AppModel::selectFile(const WorkingFile& file) {
     rememberSelectedFile(file, repository);
     setPreviewImage(std::nullopt);
 
-    if (isImageFile(file.path) && file.state != FileState::removed && file.state != FileState::missing) {
+    if (isImageFile(file.path) && file.isOnDisk()) {
         finishDiffLoading();
         setDiff(PresentedDiffDocument::empty());
         const QString location = RepositoryTools::filePath(repository.path, file.path);

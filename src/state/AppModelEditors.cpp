@@ -4,20 +4,13 @@
 #include "backends/RepositoryTools.h"
 #include "integrations/ExternalEditor.h"
 #include "integrations/ExternalEditorArguments.h"
+#include "model/OpenInTitle.h"
 #include "platform/ModalDialogs.h"
 
 #include <QPointer>
 #include <QProcess>
 
 namespace tandril {
-
-namespace {
-
-QString openInTitle(const QString& name) {
-    return QStringLiteral("Open in ") + name;
-}
-
-} // namespace
 
 QUrl AppModel::editorTargetURL(const Repository& repository) const {
     if (selectedRepository() == repository && selectedFile())

@@ -4,6 +4,7 @@
 #include "support/ScratchRepository.h"
 #include "support/Watchdog.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -267,15 +268,53 @@ private Q_SLOTS:
             QTRY_VERIFY2(f.model.diff().text.contains(text), qPrintable(f.model.diff().text));
     }
 
-    // A FIFO, or a link to a device such as /dev/zero, would block the read or never end it: no image.
-    void previewOfAFileThatIsNoRegularFile() {
+    // What pic.png is decides what the preview shows: a picture, no image without an alert, or the
+    // alert of a failed read. A FIFO, or a link to a device such as /dev/zero, would block the read or
+    // never end it: no image.
+    void previewOfWhatThePathHolds_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QString>("error");
+        const QString none;
+        QTest::newRow("FIFO") << "fifo" << false << none;
+        QTest::newRow("link to a FIFO") << "link:pipe" << false << none;
+        QTest::newRow("link to a device") << "link:/dev/zero" << false << none;
+        QTest::newRow("folder") << "folder" << false << none;
+        QTest::newRow("link to a picture") << "link:real.png" << true << none;
+        QTest::newRow("dangling link") << "link:absent.png" << false << "No such file or directory";
+        QTest::newRow("link to itself") << "link:pic.png" << false << "Too many levels of symbolic links";
+        QTest::newRow("missing") << "missing" << false << "No such file or directory";
+    }
+    void previewOfWhatThePathHolds() {
+        QFETCH(QString, target);
+        QFETCH(bool, preview);
+        QFETCH(QString, error);
         Fixture f;
-        QCOMPARE(
-            mkfifo(QFile::encodeName(f.repository.filePath(QStringLiteral("pic.png"))).constData(), 0600), 0);
+        const QString path = f.repository.filePath(QStringLiteral("pic.png"));
+        f.repository.write(QStringLiteral("real.png"), test::pngImage(QSize(3, 2)));
+        QCOMPARE(mkfifo(QFile::encodeName(f.repository.filePath(QStringLiteral("pipe"))).constData(), 0600),
+                 0);
+        if (target == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (target == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (target.startsWith(QLatin1String("link:")))
+            QVERIFY(QFile::link(target.sliced(5), path));
+        const test::Watchdog watchdog("previewing pic.png");
         f.model.selectFile({QStringLiteral("pic.png"), FileState::untracked});
         QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
-        QVERIFY(!f.model.previewImage());
-        QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed."));
+        QCOMPARE(f.model.previewImage().has_value(), preview);
+        if (preview)
+            return;
+        if (error.isEmpty()) {
+            QVERIFY(!f.model.presentedError());
+            QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed."));
+        } else {
+            QTRY_VERIFY(f.model.presentedError().has_value());
+            QCOMPARE(f.model.presentedError()->message, error);
+            QCOMPARE(f.model.diff().text,
+                     QStringLiteral("This image file could not be previewed.\n\n") + error);
+        }
     }
 
     // The drawing is the repository's; what it names is not, and is never opened.

@@ -2,6 +2,7 @@
 
 #include "backends/RepositoryTools.h"
 #include "backends/git/GitBackend.h"
+#include "model/IgnorePatterns.h"
 #include "model/Text.h"
 
 #include <QDir>
@@ -88,7 +89,8 @@ void add(const QStringList& paths, const QString& repositoryPath) {
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath) {
-    RepositoryTools::appendIgnoreLine<GitFailure>(QDir(repositoryPath).filePath(arg(".gitignore")), pattern);
+    RepositoryTools::appendIgnoreLine<GitFailure>(
+        QDir(repositoryPath).filePath(IgnorePatterns::fileName(RepositoryKind::git)), pattern);
 }
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,

@@ -3,6 +3,7 @@
 #include "backends/RepositoryTools.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "backends/mercurial/MercurialRunner.h"
+#include "model/IgnorePatterns.h"
 #include "model/Text.h"
 
 #include <QDir>
@@ -100,8 +101,8 @@ void add(const QStringList& paths, const QString& repositoryPath) {
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath) {
     // Every pattern added here is a glob, whatever syntax the lines before it chose.
     RepositoryTools::appendIgnoreLine<MercurialFailure>(
-        QDir(repositoryPath).filePath(QStringLiteral(".hgignore")), ignoreLine(pattern),
-        QStringLiteral("syntax: glob\n"));
+        QDir(repositoryPath).filePath(IgnorePatterns::fileName(RepositoryKind::mercurial)),
+        ignoreLine(pattern), QStringLiteral("syntax: glob\n"));
 }
 
 void commit(const QStringList& paths, const QString& summary, const QString& description,

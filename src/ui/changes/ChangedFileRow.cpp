@@ -3,6 +3,7 @@
 #include "integrations/ExternalEditor.h"
 
 #include "model/IgnorePatterns.h"
+#include "model/OpenInTitle.h"
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"
@@ -21,8 +22,7 @@ namespace {
 
 // The kind whose ignore file the menu names and writes: Git's only for a selected Git repository.
 RepositoryKind ignoreKind(const AppModel& model) {
-    const bool git = model.selectedRepository() && model.selectedRepository()->kind == RepositoryKind::git;
-    return git ? RepositoryKind::git : RepositoryKind::mercurial;
+    return model.selectedRepositoryIsGit() ? RepositoryKind::git : RepositoryKind::mercurial;
 }
 
 } // namespace
@@ -45,8 +45,7 @@ QString ChangedFileRow::discardTitle(qsizetype targetCount) {
 }
 
 QString ChangedFileRow::ignoreFileName(const AppModel& model) {
-    return ignoreKind(model) == RepositoryKind::git ? QStringLiteral(".gitignore")
-                                                    : QStringLiteral(".hgignore");
+    return IgnorePatterns::fileName(ignoreKind(model));
 }
 
 QStringList ChangedFileRow::parentFolderComponents(const QString& path) {
@@ -66,15 +65,6 @@ std::optional<QString> ChangedFileRow::extensionPattern(const QString& path) {
     return QLatin1Char('.') + extension;
 }
 
-bool ChangedFileRow::isOnDisk(const WorkingFile& file) {
-    return file.state != FileState::removed && file.state != FileState::missing;
-}
-
-bool ChangedFileRow::isIgnoreFile(const QString& path) {
-    const QString name = path.section(QLatin1Char('/'), -1);
-    return name == QLatin1String(".gitignore") || name == QLatin1String(".hgignore");
-}
-
 void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const WorkingFile& file) {
     AppModel* target = &model;
     const QList<WorkingFile> targets = discardTargets(model, file);
@@ -88,7 +78,7 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
             target->addToIgnoreFile(pattern);
         };
     };
-    const bool ignoringItself = isIgnoreFile(file.path);
+    const bool ignoringItself = IgnorePatterns::namesAnIgnoreFile(file.path);
     menu.addAction(QObject::tr("Ignore File (Add to %1)").arg(ignoreFile), &menu,
                    ignoring(IgnoreScope::file, file.path))
         ->setEnabled(!ignoringItself);
@@ -114,14 +104,14 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
                    [target, file] { target->copyFilePath(file, true); });
     menu.addSeparator();
 
-    const bool onDisk = isOnDisk(file);
+    const bool onDisk = file.isOnDisk();
     menu.addAction(QObject::tr("Reveal in Finder"), &menu, [target, file] { target->revealInFinder(file); })
         ->setEnabled(onDisk);
-    menu.addAction(
-            QObject::tr("Open in %1")
-                .arg(literalMenuText(ExternalEditor::selectedDisplayName(
-                    *model.services().defaults, *model.services().workspace, *model.services().bundle))),
-            &menu, [target, file] { target->openFileInEditor(file); })
+    menu.addAction(openInTitle(literalMenuText(ExternalEditor::selectedDisplayName(
+                                   *model.services().defaults, *model.services().workspace,
+                                   *model.services().bundle)),
+                               QObject::tr(openInText)),
+                   &menu, [target, file] { target->openFileInEditor(file); })
         ->setEnabled(onDisk);
     menu.addAction(QObject::tr("Open with Default Program"), &menu,
                    [target, file] { target->openWithDefaultApplication(file); })

@@ -28,8 +28,6 @@ struct ChangedFileRow {
     static QStringList parentFolderComponents(const QString& path);
     // "." + the extension; none when the path has no extension.
     static std::optional<QString> extensionPattern(const QString& path);
-    static bool isOnDisk(const WorkingFile& file);
-    static bool isIgnoreFile(const QString& path);
 
     static void fillContextMenu(QMenu& menu, AppModel& model, const WorkingFile& file);
 

@@ -34,11 +34,9 @@ QVariant HistoryListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return changeset.summary;
-    case CommitRowDelegate::ValuesRole: {
-        const auto& repository = model.selectedRepository();
-        return QVariant::fromValue(CommitRow::Values{
-            changeset, repository && repository->kind == RepositoryKind::git, model.branchesNeedingPush()});
-    }
+    case CommitRowDelegate::ValuesRole:
+        return QVariant::fromValue(
+            CommitRow::Values{changeset, model.selectedRepositoryIsGit(), model.branchesNeedingPush()});
     default:
         return {};
     }

@@ -159,11 +159,6 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     refreshFiles();
 }
 
-bool HistoryView::isGit() const {
-    const auto& repository = model.selectedRepository();
-    return repository && repository->kind == RepositoryKind::git;
-}
-
 HistoryView::HistoryColumn HistoryView::historyColumn() const {
     if (model.isSwitchingRepository())
         return HistoryColumn::loading;
@@ -187,8 +182,8 @@ ChangesetHeader* HistoryView::changesetHeader() const {
 }
 
 void HistoryView::refreshHistory() {
-    noHistory->setDetail(isGit() ? tr("This repository has no commits yet.")
-                                 : tr("This repository has no changesets yet."));
+    noHistory->setDetail(model.selectedRepositoryIsGit() ? tr("This repository has no commits yet.")
+                                                         : tr("This repository has no changesets yet."));
     switch (historyColumn()) {
     case HistoryColumn::loading:
         historyStack->setCurrentWidget(loading);
@@ -205,10 +200,11 @@ void HistoryView::refreshHistory() {
 void HistoryView::refreshDetail() {
     const auto& selected = model.selectedChangeset();
     if (selected)
-        header->setChangeset(*selected, isGit());
+        header->setChangeset(*selected, model.selectedRepositoryIsGit());
     headerArea->setVisible(selected.has_value());
-    diff->emptyState()->setDetail(isGit() ? tr("Select a file changed by this commit.")
-                                          : tr("Select a file changed by this changeset."));
+    diff->emptyState()->setDetail(model.selectedRepositoryIsGit()
+                                      ? tr("Select a file changed by this commit.")
+                                      : tr("Select a file changed by this changeset."));
 }
 
 void HistoryView::refreshFiles() {

@@ -29,8 +29,6 @@ public:
 
     HistoryView(AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
 
-    // Git wording only with a Git repository selected.
-    bool isGit() const;
     // Loading while another repository's first result is awaited, whatever the list holds; "No History"
     // only once a result had no entries.
     HistoryColumn historyColumn() const;

@@ -3,6 +3,7 @@
 #include "integrations/ExternalEditor.h"
 #include "integrations/ExternalEditorArguments.h"
 #include "integrations/TerminalApplication.h"
+#include "model/OpenInTitle.h"
 #include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"
@@ -214,9 +215,9 @@ void IntegrationsSettingsView::updateHelpText() {
     const AppServices& services = model.services();
     const QString name = ExternalEditor::selectedDisplayName(defaults, *services.workspace, *services.bundle);
     // One pass over both values, so a name holding "%2" stays as it is.
-    help->setText(tr("Open in %1 passes the selected file, or the repository when no file is selected. "
+    help->setText(tr("%1 passes the selected file, or the repository when no file is selected. "
                      "Use %2 wherever the target path should appear in custom arguments.")
-                      .arg(name, targetPath));
+                      .arg(openInTitle(name, tr(openInText)), targetPath));
 }
 
 } // namespace tandril

@@ -1,5 +1,6 @@
 #include "ui/sheets/CloneRepositorySheet.h"
 
+#include "model/RepositoryKindName.h"
 #include "model/Text.h"
 #include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
@@ -56,7 +57,7 @@ CloneRepositorySheet::CloneRepositorySheet(AppModel& appModel, UserDefaults& def
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
     for (RepositoryKind each : allCases<RepositoryKind>()) {
-        auto* segment = new QPushButton(each == RepositoryKind::git ? tr("Git") : tr("Mercurial"));
+        auto* segment = new QPushButton(tr(displayNameText(each)));
         segment->setCheckable(true);
         segment->setFocusPolicy(Qt::TabFocus);
         kinds->addButton(segment, int(each));

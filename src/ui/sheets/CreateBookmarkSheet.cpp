@@ -16,7 +16,7 @@ CreateBookmarkSheet::CreateBookmarkSheet(AppModel& appModel, UserDefaults& defau
     , name(new QLineEdit)
     , cancel(new QPushButton(tr("Cancel")))
     , confirm(new QPushButton(tr("Create"))) {
-    const bool git = model.selectedRepository() && model.selectedRepository()->kind == RepositoryKind::git;
+    const bool git = model.selectedRepositoryIsGit();
     heading = titleLabel(git ? tr("Create a Branch") : tr("Create a Bookmark"));
     text = secondaryLabel(git ? tr("The branch will point to the current commit and be checked out.")
                               : tr("The bookmark will point to the current changeset and become active."),

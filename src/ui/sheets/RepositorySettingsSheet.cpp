@@ -119,8 +119,7 @@ void RepositorySettingsSheet::loadCurrentSettings() {
 }
 
 QString RepositorySettingsSheet::remoteHelpText() const {
-    const std::optional<Repository>& selected = model.selectedRepository();
-    if (selected && selected->kind == RepositoryKind::git)
+    if (model.selectedRepositoryIsGit())
         return tr("Set the Git `origin` remote used by Pull and Push. HTTPS, SSH, and local paths are "
                   "supported.");
     return tr("Set the Mercurial `default` path used by Pull and Push. HTTPS, SSH, and local paths are "

@@ -1,6 +1,7 @@
 #include "ui/sidebar/RepositorySidebarRow.h"
 
 #include "integrations/ExternalEditor.h"
+#include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/style/Symbols.h"
@@ -113,8 +114,8 @@ QMenu* RepositorySidebarRow::contextMenu(AppModel& model, const Repository& repo
     const AppServices& services = model.services();
     const QString editor =
         ExternalEditor::selectedDisplayName(*services.defaults, *services.workspace, *services.bundle);
-    QObject::connect(menu->addAction(tr("Open in %1").arg(literalMenuText(editor))), &QAction::triggered,
-                     menu, [&model, repository] {
+    QObject::connect(menu->addAction(openInTitle(literalMenuText(editor), tr(openInText))),
+                     &QAction::triggered, menu, [&model, repository] {
                          model.openInExternalEditor(repository.path, model.editorTargetURL(repository));
                      });
 

@@ -17,8 +17,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace tandril {
 namespace BranchPicker {
@@ -48,6 +46,23 @@ std::optional<QDateTime> dateOf(const Bookmark& bookmark, const QHash<QString, Q
     return std::nullopt;
 }
 
+// The Other section's order, as a key built once per entry: later activity first (undated as the
+// distant past), then the name's Finder order.
+struct OtherSectionKey {
+    qint64 moment;
+    FinderSortKey name;
+
+    explicit OtherSectionKey(const BranchPickerEntry& entry)
+        : moment(entry.date.value_or(distantPast()).toMSecsSinceEpoch())
+        , name(entry.bookmark.name) {}
+
+    friend bool operator<(const OtherSectionKey& a, const OtherSectionKey& b) {
+        if (a.moment != b.moment)
+            return a.moment > b.moment;
+        return a.name < b.name;
+    }
+};
+
 } // namespace
 
 QList<Bookmark> filteredBookmarks(const QList<Bookmark>& bookmarks, const QString& filter) {
@@ -70,11 +85,7 @@ QDateTime recentCutoff(const QDateTime& now) {
 }
 
 bool sortsBefore(const BranchPickerEntry& a, const BranchPickerEntry& b) {
-    const QDateTime first = a.date.value_or(distantPast());
-    const QDateTime second = b.date.value_or(distantPast());
-    if (first != second)
-        return first > second;
-    return finderCompare(a.bookmark.name, b.bookmark.name) < 0;
+    return OtherSectionKey(a) < OtherSectionKey(b);
 }
 
 BranchPickerSections sections(const QList<Bookmark>& bookmarks, const QList<Changeset>& history,
@@ -94,28 +105,7 @@ BranchPickerSections sections(const QList<Bookmark>& bookmarks, const QList<Chan
     std::stable_sort(
         result.recentEntries.begin(), result.recentEntries.end(),
         [](const BranchPickerEntry& a, const BranchPickerEntry& b) { return *a.date > *b.date; });
-
-    // The keys are built once per entry, not once per comparison: the moment as a number (undated as
-    // the distant past) and the name's Finder key. The same order as sortsBefore.
-    QList<BranchPickerEntry>& other = result.otherEntries;
-    const qint64 undated = distantPast().toMSecsSinceEpoch();
-    std::vector<std::pair<qint64, FinderSortKey>> keys;
-    keys.reserve(other.size());
-    for (const BranchPickerEntry& entry : other)
-        keys.emplace_back(entry.date ? entry.date->toMSecsSinceEpoch() : undated,
-                          FinderSortKey(entry.bookmark.name));
-    std::vector<qsizetype> order(other.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (keys[a].first != keys[b].first)
-            return keys[a].first > keys[b].first;
-        return keys[a].second < keys[b].second;
-    });
-    QList<BranchPickerEntry> sorted;
-    sorted.reserve(other.size());
-    for (qsizetype index : order)
-        sorted.append(std::move(other[index]));
-    other = std::move(sorted);
+    sortByKeys(result.otherEntries, [](const BranchPickerEntry& entry) { return OtherSectionKey(entry); });
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/RepositoryKindIcon.h"
 
+#include "model/RepositoryKindName.h"
 #include "ui/style/TextStyles.h"
 
 #include <QLinearGradient>
@@ -63,7 +64,7 @@ QSize RepositoryKindIcon::frameSize(RepositoryKind kind) {
 }
 
 QString RepositoryKindIcon::accessibilityLabel(RepositoryKind kind) {
-    return kind == RepositoryKind::git ? tr("Git") : tr("Mercurial");
+    return tr(displayNameText(kind));
 }
 
 void RepositoryKindIcon::paint(QPainter& painter, const QPointF& origin, RepositoryKind kind) {

@@ -1,6 +1,7 @@
 #include "ui/window/MenuCommands.h"
 
 #include "integrations/ExternalEditor.h"
+#include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/window/ContentView.h"
@@ -213,9 +214,9 @@ const std::vector<MenuCommands::Row>& MenuCommands::rows() {
          .label =
              [](const MenuCommands& menus) {
                  const AppServices& services = menus.model.services();
-                 return tr("Open in %1")
-                     .arg(literalMenuText(ExternalEditor::selectedDisplayName(
-                         *services.defaults, *services.workspace, *services.bundle)));
+                 return openInTitle(literalMenuText(ExternalEditor::selectedDisplayName(
+                                        *services.defaults, *services.workspace, *services.bundle)),
+                                    tr(openInText));
              },
          .shortcut = ctrlShift | Qt::Key_A,
          .enabled = selected,
