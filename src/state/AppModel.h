@@ -321,6 +321,8 @@ public:
     void loadState();
 
     // External editors.
+    // The name of the editor that "Open in" uses now, as the settings choose it.
+    QString editorName() const;
     void openFileInEditor(const WorkingFile& file);
     void openRepositoryInEditor(const std::optional<Repository>& repository = std::nullopt);
     QUrl editorTargetURL(const Repository& repository) const;

@@ -71,11 +71,14 @@ void AppModel::reportEditorOpenFailure(const std::optional<QString>& error, cons
         Qt::QueuedConnection);
 }
 
+QString AppModel::editorName() const {
+    return ExternalEditor::selectedDisplayName(*platform.defaults, *platform.workspace, *platform.bundle);
+}
+
 void AppModel::launchCustomEditor(const QUrl& target, const QString& repositoryPath) {
     const UserDefaults& defaults = *platform.defaults;
     const Bundle& bundle = *platform.bundle;
-    const QString title =
-        openInTitle(ExternalEditor::selectedDisplayName(defaults, *platform.workspace, bundle));
+    const QString title = openInTitle(editorName());
     const QString editorPath = defaults.string(ExternalEditor::pathKey).value_or(QString());
     if (!ExternalEditor::isUsableEditorPath(editorPath, bundle)) {
         setPresentedError(PresentedError::make(

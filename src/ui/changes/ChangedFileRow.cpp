@@ -1,7 +1,5 @@
 #include "ui/changes/ChangedFileRow.h"
 
-#include "integrations/ExternalEditor.h"
-
 #include "model/IgnorePatterns.h"
 #include "model/OpenInTitle.h"
 #include "platform/FileTypes.h"
@@ -107,11 +105,8 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
     const bool onDisk = file.isOnDisk();
     menu.addAction(QObject::tr("Reveal in Finder"), &menu, [target, file] { target->revealInFinder(file); })
         ->setEnabled(onDisk);
-    menu.addAction(openInTitle(literalMenuText(ExternalEditor::selectedDisplayName(
-                                   *model.services().defaults, *model.services().workspace,
-                                   *model.services().bundle)),
-                               QObject::tr(openInText)),
-                   &menu, [target, file] { target->openFileInEditor(file); })
+    menu.addAction(openInTitle(literalMenuText(model.editorName()), QObject::tr(openInText)), &menu,
+                   [target, file] { target->openFileInEditor(file); })
         ->setEnabled(onDisk);
     menu.addAction(QObject::tr("Open with Default Program"), &menu,
                    [target, file] { target->openWithDefaultApplication(file); })

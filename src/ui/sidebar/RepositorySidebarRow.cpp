@@ -1,6 +1,5 @@
 #include "ui/sidebar/RepositorySidebarRow.h"
 
-#include "integrations/ExternalEditor.h"
 #include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
@@ -111,10 +110,7 @@ QMenu* RepositorySidebarRow::contextMenu(AppModel& model, const Repository& repo
                      [&model, repository] { model.showInFinder(repository.path); });
     QObject::connect(menu->addAction(tr("Open in Terminal")), &QAction::triggered, menu,
                      [&model, repository] { model.openInTerminal(repository.path); });
-    const AppServices& services = model.services();
-    const QString editor =
-        ExternalEditor::selectedDisplayName(*services.defaults, *services.workspace, *services.bundle);
-    QObject::connect(menu->addAction(openInTitle(literalMenuText(editor), tr(openInText))),
+    QObject::connect(menu->addAction(openInTitle(literalMenuText(model.editorName()), tr(openInText))),
                      &QAction::triggered, menu, [&model, repository] {
                          model.openInExternalEditor(repository.path, model.editorTargetURL(repository));
                      });

@@ -1,6 +1,5 @@
 #include "ui/window/MenuCommands.h"
 
-#include "integrations/ExternalEditor.h"
 #include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/widgets/MenuText.h"
@@ -213,10 +212,7 @@ const std::vector<MenuCommands::Row>& MenuCommands::rows() {
          .menu = &MenuCommands::repository,
          .label =
              [](const MenuCommands& menus) {
-                 const AppServices& services = menus.model.services();
-                 return openInTitle(literalMenuText(ExternalEditor::selectedDisplayName(
-                                        *services.defaults, *services.workspace, *services.bundle)),
-                                    tr(openInText));
+                 return openInTitle(literalMenuText(menus.model.editorName()), tr(openInText));
              },
          .shortcut = ctrlShift | Qt::Key_A,
          .enabled = selected,
