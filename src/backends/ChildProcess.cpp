@@ -52,6 +52,10 @@ void stop(QProcess& process) {
     }
 }
 
+QString commandLine(const QString& executable, const QStringList& arguments) {
+    return QFileInfo(executable).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+}
+
 QString temporaryPath(const QString& fileName) {
     // With TMPDIR naming a folder that does not exist, tempPath() is empty; the path stays empty then, so
     // that the file cannot be made rather than land in the current folder, often a working copy.

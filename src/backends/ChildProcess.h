@@ -37,6 +37,10 @@ std::optional<std::chrono::milliseconds> currentTimeLimit();
 // Asks the child to end and kills it when it does not within a moment; returns once it has ended.
 void stop(QProcess& process);
 
+// How a failure names a command: the program's file name and the arguments the caller gave, without the
+// runner's fixed first ones ("git diff -- a.txt").
+QString commandLine(const QString& executable, const QStringList& arguments);
+
 // A path in the temporary folder for a runner's file; empty when there is no temporary folder.
 QString temporaryPath(const QString& fileName);
 
@@ -86,8 +90,6 @@ CommandOutput runTool(const std::optional<QString>& executable, const QStringLis
 
 #include "model/Failures.h"
 
-#include <QFileInfo>
-
 namespace tandril::ChildProcess {
 
 template <typename Failure>
@@ -97,10 +99,8 @@ CommandOutput runTool(const std::optional<QString>& executable, const QStringLis
                       const QSet<qint32>& accepted) {
     if (!executable)
         throw Failure::notInstalled();
-    const QString displayName =
-        QFileInfo(*executable).fileName() + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    const auto output = runSynchronously(
-        {*executable, fixedArguments + arguments, directory, environment, errorFileName, displayName});
+    const auto output = runSynchronously({*executable, fixedArguments + arguments, directory, environment,
+                                          errorFileName, commandLine(*executable, arguments)});
     if (!output)
         throw Failure::malformedOutput(QStringLiteral("could not create a temporary error stream"));
     if (!accepted.contains(output->status))

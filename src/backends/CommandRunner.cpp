@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
 
@@ -20,16 +19,6 @@ QByteArray readWhole(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
-}
-
-// The program's name and every argument after the runners' fixed first one, unless the caller names it.
-QString commandLine(const Command& command) {
-    if (!command.shownAs.isEmpty())
-        return command.shownAs;
-    QStringList shown = command.arguments;
-    if (!shown.isEmpty() && shown.first().startsWith(QLatin1String("--")))
-        shown.removeFirst();
-    return QFileInfo(command.executable).fileName() + QLatin1Char(' ') + shown.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -89,9 +78,11 @@ CommandOutput runBlocking(const Command& command, const CancellationCheck& isCan
         }
         if (limit && std::chrono::milliseconds(running.elapsed()) >= *limit) {
             ChildProcess::stop(process);
-            throw TimeLimitFailure(commandLine(command), command.directory,
-                                   std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
-                                   utf8OrEmpty(readWhole(errorPath)));
+            throw TimeLimitFailure(
+                command.shownAs.isEmpty() ? ChildProcess::commandLine(command.executable, command.arguments)
+                                          : command.shownAs,
+                command.directory, std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
+                utf8OrEmpty(readWhole(errorPath)));
         }
         process.waitForFinished(pollMilliseconds);
     }

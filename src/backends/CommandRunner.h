@@ -22,7 +22,8 @@ struct Command {
     QStringList arguments;
     QString directory;
     std::optional<QProcessEnvironment> environment;
-    // How a failure names the command; by default the program and the arguments after the first.
+    // How a failure names the command: ChildProcess::commandLine of the caller's arguments, without the
+    // runner's fixed ones; by default of every argument.
     QString shownAs = {};
 };
 

@@ -103,8 +103,6 @@ public:
         , directory(std::move(directory))
         , seconds(seconds)
         , output(std::move(output)) {}
-    const QString& commandLine() const { return command; }
-    const QString& folder() const { return directory; }
     const QString& toolOutput() const { return output; }
     TimeLimitFailure withOutput(QString text) const { return {command, directory, seconds, std::move(text)}; }
     TimeLimitFailure withCommand(QString line) const { return {std::move(line), directory, seconds, output}; }

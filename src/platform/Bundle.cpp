@@ -1,5 +1,7 @@
 #include "platform/Bundle.h"
 
+#include "model/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,11 +53,14 @@ std::optional<BundleInfo> LinuxBundle::open(const QString& path) const {
     if (path.isEmpty() || !folder.isDir() ||
         folder.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    QFile information(QDir(path).filePath(QStringLiteral("Contents/Info.plist")));
-    if (!information.open(QIODevice::ReadOnly))
+    // Only a regular file is read: the folder is the user's to name, and a FIFO or a device there would
+    // hold the caller for good.
+    const std::unique_ptr<QFile> information =
+        openRegularFile(QDir(path).filePath(QStringLiteral("Contents/Info.plist")), SymbolicLinks::follow);
+    if (!information)
         return std::nullopt;
     // An information file that does not read as a property list leaves the bundle without its keys.
-    const auto strings = readTopLevelStrings(information).value_or(QMap<QString, QString>{});
+    const auto strings = readTopLevelStrings(*information).value_or(QMap<QString, QString>{});
     return BundleInfo{valueOf(strings, "CFBundleIdentifier"), valueOf(strings, "CFBundleDisplayName"),
                       valueOf(strings, "CFBundleName"), valueOf(strings, "CFBundleExecutable")};
 }

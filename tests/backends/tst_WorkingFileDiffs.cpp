@@ -1,9 +1,14 @@
+#include "backends/ChildProcess.h"
 #include "backends/WorkingFileDiff.h"
 #include "backends/git/GitBackend.h"
 #include "backends/mercurial/MercurialBackend.h"
 #include "support/ScratchRepository.h"
+#include "support/Watchdog.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace tandril;
@@ -110,6 +115,42 @@ private Q_SLOTS:
         QCOMPARE(awaitDiff(kind, {name, FileState::untracked}, repository.path()),
                  u"diff --git a/"_s + name + u" b/"_s + name + u"\nnew file\n--- /dev/null\n+++ b/"_s + name +
                      u"\n+a\n+"_s);
+    }
+
+    // A diff that cannot finish (a FIFO where the tool reads its attributes or configuration) is stopped,
+    // and the failure names the command as the caller gave it, without the runner's fixed arguments.
+    void diffThatCannotFinishNamesItsCommand_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<QString>("fifo");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("git") << RepositoryKind::git << u".gitattributes"_s
+                             << u"git diff --no-ext-diff --no-color HEAD -- a.txt"_s;
+        QTest::newRow("mercurial") << RepositoryKind::mercurial << u".hg/hgrc"_s << u"hg diff "_s;
+    }
+
+    void diffThatCannotFinishNamesItsCommand() {
+        QFETCH(RepositoryKind, kind);
+        QFETCH(QString, fifo);
+        QFETCH(QString, command);
+        ScratchRepository repository(kind);
+        repository.write(u"a.txt"_s, "old\n");
+        repository.commitAll(u"first"_s);
+        repository.write(u"a.txt"_s, "new\n");
+        repository.remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(repository.filePath(fifo)).constData(), 0600), 0);
+        const auto previousLimit = ChildProcess::readingTimeLimit();
+        ChildProcess::setReadingTimeLimit(std::chrono::seconds(2));
+        const test::Watchdog watchdog("a working-file diff that reads a FIFO");
+        QString description;
+        try {
+            awaitDiff(kind, {u"a.txt"_s, FileState::modified}, repository.path());
+        } catch (const Failure& failure) {
+            description = failure.description();
+        }
+        ChildProcess::setReadingTimeLimit(previousLimit);
+        repository.remove(fifo);
+        QVERIFY2(description.startsWith(u"Reading "_s + repository.path() + u" did not finish: "_s + command),
+                 qPrintable(description));
     }
 
     void missingToolFails_data() { kinds(); }

@@ -1,7 +1,9 @@
 #include "model/Failures.h"
 #include "platform/ApplicationSupport.h"
+#include "platform/Bundle.h"
 #include "platform/Trash.h"
 #include "support/ScratchRepository.h"
+#include "support/Watchdog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace tandril;
 
@@ -21,6 +25,8 @@ private Q_SLOTS:
     void trashRefusesAMissingFile();
     void applicationSupportFolderIsMadeOnlyWhenAsked();
     void applicationSupportFailureIsReported();
+    void bundleReadsOnlyARegularInformationFile_data();
+    void bundleReadsOnlyARegularInformationFile();
 };
 
 void PlatformFilesTest::trashMovesFileIntoTheUsersTrash() {
@@ -75,6 +81,41 @@ void PlatformFilesTest::applicationSupportFailureIsReported() {
     QVERIFY_THROWS_EXCEPTION(PlatformError,
                              ApplicationSupport::subdirectory({QStringLiteral("Tandril")}, true));
     QStandardPaths::setTestModeEnabled(true);
+}
+
+void PlatformFilesTest::bundleReadsOnlyARegularInformationFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("regular file") << QStringLiteral("file");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to a device") << QStringLiteral("device");
+}
+
+// A bundle comes from a folder the user names; an information file that is a FIFO or a device, which
+// would hold the caller for good, makes it no bundle, as a missing one does.
+void PlatformFilesTest::bundleReadsOnlyARegularInformationFile() {
+    QFETCH(QString, kind);
+    const QTemporaryDir folder;
+    const QString bundle = folder.filePath(QStringLiteral("Editor.app"));
+    QVERIFY(QDir().mkpath(bundle + QStringLiteral("/Contents")));
+    const QString information = bundle + QStringLiteral("/Contents/Info.plist");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(information).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), information));
+    } else {
+        QFile file(information);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<plist><dict><key>CFBundleIdentifier</key><string>com.example.Editor</string></dict>"
+                   "</plist>");
+    }
+    const test::Watchdog watchdog("a bundle whose information file never ends");
+    const std::optional<BundleInfo> info = LinuxBundle().open(bundle);
+    if (kind == QLatin1String("file")) {
+        QVERIFY(info);
+        QCOMPARE(info->identifier, QStringLiteral("com.example.Editor"));
+    } else {
+        QVERIFY(!info);
+    }
 }
 
 QTEST_GUILESS_MAIN(PlatformFilesTest)

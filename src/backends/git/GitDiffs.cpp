@@ -1,5 +1,6 @@
 #include "backends/git/GitDiffs.h"
 
+#include "backends/ChildProcess.h"
 #include "backends/CommandRunner.h"
 #include "backends/WorkingFileDiff.h"
 #include "backends/git/GitRunner.h"
@@ -15,6 +16,7 @@ CommandOutput runDiff(const CommandRunner::Command& base, const QStringList& arg
                       const CommandRunner::CancellationCheck& isCancelled) {
     CommandRunner::Command command = base;
     command.arguments = QStringList{noPager} + arguments;
+    command.shownAs = ChildProcess::commandLine(base.executable, arguments);
     return CommandRunner::runBlocking(command, isCancelled);
 }
 
