@@ -128,7 +128,6 @@ struct Pool {
     std::mutex mutex;
     std::map<QString, Servers> servers;
     std::condition_variable idleCheck;
-    bool janitorRuns = false;
     bool stopped = false;
     std::atomic<bool> enabled{true};
     milliseconds idleLimit = std::chrono::minutes(5);
