@@ -80,7 +80,9 @@ struct Server {
     std::atomic<pid_t> pid = -1;
     int input = -1;
     int output = -1;
-    bool failedToStart = false;
+    // Written by the thread that starts the server, which holds busy alone; read by others under the
+    // pool's lock alone.
+    std::atomic<bool> failedToStart = false;
     Clock::time_point lastUsed = Clock::now();
 
     ~Server() { endAll({this}); }
@@ -406,7 +408,8 @@ private:
                     retired.push_back(running);
                 return outdated;
             });
-            if (std::ranges::any_of(folder, [](const auto& running) { return running->failedToStart; }))
+            if (std::ranges::any_of(folder,
+                                    [](const auto& running) { return running->failedToStart.load(); }))
                 return Attempt::noServer;
             for (const std::shared_ptr<Server>& running : folder) {
                 if (running->busy.try_lock()) {
