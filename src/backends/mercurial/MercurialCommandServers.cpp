@@ -365,7 +365,7 @@ class Serving {
 public:
     Serving(const Request& request, const CommandRunner::CancellationCheck& isCancelled)
         : request(request)
-        , isCancelled(isCancelled)
+        , isCancelled(isCancelled ? &isCancelled : nullptr)
         , stamp(configurationStamp(request.directory, request.environment))
         , limit(ChildProcess::currentTimeLimit()) {}
 
@@ -453,7 +453,7 @@ private:
             server.pid = spawned->pid;
             server.input = spawned->input;
             server.output = spawned->output;
-            Waiting waiting(server.pid, &isCancelled, deadline());
+            Waiting waiting(server.pid, isCancelled, deadline());
             Frame hello;
             const Waited waited = readFrame(server, waiting, hello);
             if (waited == Waited::ready && hello.channel == 'o' && hello.data.contains("runcommand"))
@@ -484,7 +484,7 @@ private:
             return failed(server, Waited::closed, {});
 
         CommandOutput output;
-        Waiting waiting(server.pid, &isCancelled, deadline());
+        Waiting waiting(server.pid, isCancelled, deadline());
         Frame frame;
         for (;;) {
             const Waited waited = readFrame(server, waiting, frame);
@@ -573,7 +573,8 @@ private:
     }
 
     const Request& request;
-    const CommandRunner::CancellationCheck& isCancelled;
+    // None for a command nobody cancels, whose waits then look at the server less often.
+    const CommandRunner::CancellationCheck* isCancelled;
     const QByteArray stamp;
     const std::optional<milliseconds> limit;
     CommandOutput result;
