@@ -80,7 +80,9 @@ struct Server {
     std::atomic<pid_t> pid = -1;
     int input = -1;
     int output = -1;
-    bool failedToStart = false;
+    // Written by the thread that starts the server, which holds busy alone; read by others under the
+    // pool's lock alone.
+    std::atomic<bool> failedToStart = false;
     Clock::time_point lastUsed = Clock::now();
 
     ~Server() { endAll({this}); }
@@ -128,7 +130,6 @@ struct Pool {
     std::mutex mutex;
     std::map<QString, Servers> servers;
     std::condition_variable idleCheck;
-    bool janitorRuns = false;
     bool stopped = false;
     std::atomic<bool> enabled{true};
     milliseconds idleLimit = std::chrono::minutes(5);
@@ -364,7 +365,7 @@ class Serving {
 public:
     Serving(const Request& request, const CommandRunner::CancellationCheck& isCancelled)
         : request(request)
-        , isCancelled(isCancelled)
+        , isCancelled(isCancelled ? &isCancelled : nullptr)
         , stamp(configurationStamp(request.directory, request.environment))
         , limit(ChildProcess::currentTimeLimit()) {}
 
@@ -407,7 +408,8 @@ private:
                     retired.push_back(running);
                 return outdated;
             });
-            if (std::ranges::any_of(folder, [](const auto& running) { return running->failedToStart; }))
+            if (std::ranges::any_of(folder,
+                                    [](const auto& running) { return running->failedToStart.load(); }))
                 return Attempt::noServer;
             for (const std::shared_ptr<Server>& running : folder) {
                 if (running->busy.try_lock()) {
@@ -451,7 +453,7 @@ private:
             server.pid = spawned->pid;
             server.input = spawned->input;
             server.output = spawned->output;
-            Waiting waiting(server.pid, &isCancelled, deadline());
+            Waiting waiting(server.pid, isCancelled, deadline());
             Frame hello;
             const Waited waited = readFrame(server, waiting, hello);
             if (waited == Waited::ready && hello.channel == 'o' && hello.data.contains("runcommand"))
@@ -482,7 +484,7 @@ private:
             return failed(server, Waited::closed, {});
 
         CommandOutput output;
-        Waiting waiting(server.pid, &isCancelled, deadline());
+        Waiting waiting(server.pid, isCancelled, deadline());
         Frame frame;
         for (;;) {
             const Waited waited = readFrame(server, waiting, frame);
@@ -571,7 +573,8 @@ private:
     }
 
     const Request& request;
-    const CommandRunner::CancellationCheck& isCancelled;
+    // None for a command nobody cancels, whose waits then look at the server less often.
+    const CommandRunner::CancellationCheck* isCancelled;
     const QByteArray stamp;
     const std::optional<milliseconds> limit;
     CommandOutput result;

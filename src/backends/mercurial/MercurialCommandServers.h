@@ -45,7 +45,7 @@ constexpr int serversPerFolder = 3;
 // when that one stops too, the call throws PlatformError. Under a ChildProcess::ReadingTimeLimit a command
 // that outlives the limit ends its server and throws TimeLimitFailure. When isCancelled says so, the call
 // throws CancellationError within a fraction of a second; the server is ended unless its command finishes
-// within that moment.
+// within that moment. An empty isCancelled never cancels.
 std::optional<CommandOutput> run(const Request& request, const CommandRunner::CancellationCheck& isCancelled);
 
 // On by default; off, every command runs through plain hg.

@@ -25,9 +25,10 @@ QString revsetString(const QString& text) {
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
-// What hg prints for the revisions with the template; nothing when the revset names no revision.
+// What hg prints for the revisions with the template; nothing when the revset names no revision. Only a
+// read, so the repository's command server answers it rather than a plain hg of its own.
 QByteArray printed(const QString& revset, const QString& format, const QString& repositoryPath) {
-    const CommandOutput output = run(
+    const CommandOutput output = read(
         {QStringLiteral("log"), QStringLiteral("--rev=") + revset, QStringLiteral("--template=") + format},
         repositoryPath, {0, 255});
     return output.status == 0 ? output.stdout : QByteArray();

@@ -147,7 +147,7 @@ CommandOutput run(const QStringList& arguments, const std::optional<QString>& di
 
 CommandOutput read(const QStringList& arguments, const QString& directory, const QSet<qint32>& accepted) {
     return notingLocks(directory, [&] {
-        if (const std::optional<CommandOutput> output = served(arguments, directory, [] { return false; }))
+        if (const std::optional<CommandOutput> output = served(arguments, directory, {}))
             return judged(*output, arguments, accepted);
         return runPlain({}, arguments, directory, accepted);
     });

@@ -50,6 +50,36 @@ void writeFile(const QString& path, const QByteArray& content, QFileDevice::Perm
         file.setPermissions(permissions);
 }
 
+// Points HG at a script that runs shellLine, then the real hg with the same arguments.
+void wrapHg(const QTemporaryDir& folder, const QByteArray& shellLine) {
+    const QString script = folder.filePath(QStringLiteral("hg"));
+    writeFile(script,
+              "#!/bin/sh\n" + shellLine + "\nexec '" +
+                  QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("hg"))) + "' \"$@\"\n",
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HG", script.toUtf8());
+}
+
+// The command names of the plain hg runs that a wrapHg script noted in log, one run a line, in order.
+QStringList plainCommands(const QString& log) {
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList commands;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QStringList words = QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype index = 0; index < words.size(); ++index) {
+            if (words[index] == QLatin1String("--color") || words[index] == QLatin1String("--config")) {
+                ++index;
+            } else if (!words[index].startsWith(QLatin1String("--"))) {
+                commands.append(words[index]);
+                break;
+            }
+        }
+    }
+    return commands;
+}
+
 bool processExists(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
@@ -286,16 +316,53 @@ private Q_SLOTS:
             QTRY_VERIFY(!processExists(server));
     }
 
+    // What an operation only looks up before it writes (a merge in progress, the head to update to, the
+    // active bookmark) the servers answer; plain hg runs only the writes.
+    void operationsLookUpOnTheServers_data() {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("commit") << false << QStringList{"add", "commit"};
+        QTest::newRow("update from a branch") << true << QStringList{"bookmark", "update"};
+    }
+
+    void operationsLookUpOnTheServers() {
+        QFETCH(bool, update);
+        QFETCH(QStringList, writes);
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.hg({"bookmark", "main"});
+        repository.hg({"bookmark", "--inactive"});
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        repository.commitAll(QStringLiteral("Second"));
+        repository.hg({"update", "-q", "main"});
+        const QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("plain.log"));
+        wrapHg(folder,
+               "case \" $* \" in *\" serve \"*) ;; *) echo \"$*\" >>'" + QFile::encodeName(log) + "';; esac");
+        MercurialBackend::loadSnapshot(repository.path());
+        QFile::remove(log);
+
+        if (update) {
+            MercurialBackend::updateFromBranch(QStringLiteral("default"), repository.path());
+            QCOMPARE(repository.hg({"log", "-r", "main", "-T", "{desc}"}), QByteArray("Second"));
+        } else {
+            repository.write(QStringLiteral("b.txt"), "new\n");
+            MercurialBackend::commitWorkingFiles({{QStringLiteral("b.txt"), FileState::untracked}},
+                                                 QStringLiteral("Third"), {}, std::nullopt,
+                                                 repository.path());
+            QCOMPARE(repository.hg({"log", "-r", ".", "-T", "{desc}"}), QByteArray("Third"));
+        }
+        QCOMPARE(plainCommands(log), writes);
+    }
+
     // An hg that cannot serve still runs every command itself.
     void hgThatCannotServeRunsPlain() {
         const ScratchRepository repository(RepositoryKind::mercurial);
         const QTemporaryDir folder;
-        const QString script = folder.filePath(QStringLiteral("hg"));
-        writeFile(script,
-                  "#!/bin/sh\ncase \" $* \" in *\" serve \"*) echo no server >&2; exit 3;; esac\nexec '" +
-                      QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("hg"))) + "' \"$@\"\n",
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("HG", script.toUtf8());
+        wrapHg(folder, "case \" $* \" in *\" serve \"*) echo no server >&2; exit 3;; esac");
         QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
         QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
         QVERIFY(!CommandServers::serverProcess(repository.path()));
