@@ -159,10 +159,8 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     refreshFiles();
 }
 
-HistoryView::HistoryColumn HistoryView::historyColumn() const {
-    if (model.isSwitchingRepository())
-        return HistoryColumn::loading;
-    return model.history().isEmpty() ? HistoryColumn::empty : HistoryColumn::list;
+ListColumn HistoryView::historyColumn() const {
+    return listColumn(model.isSwitchingRepository(), !model.history().isEmpty());
 }
 
 HistoryView::FilesColumn HistoryView::filesColumn() const {
@@ -184,17 +182,7 @@ ChangesetHeader* HistoryView::changesetHeader() const {
 void HistoryView::refreshHistory() {
     noHistory->setDetail(model.selectedRepositoryIsGit() ? tr("This repository has no commits yet.")
                                                          : tr("This repository has no changesets yet."));
-    switch (historyColumn()) {
-    case HistoryColumn::loading:
-        historyStack->setCurrentWidget(loading);
-        break;
-    case HistoryColumn::empty:
-        historyStack->setCurrentWidget(noHistory);
-        break;
-    case HistoryColumn::list:
-        historyStack->setCurrentWidget(list);
-        break;
-    }
+    showListColumn(*historyStack, historyColumn(), loading, noHistory, list);
 }
 
 void HistoryView::refreshDetail() {
