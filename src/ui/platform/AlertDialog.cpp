@@ -107,6 +107,9 @@ constexpr int messageSpacing = 6;
 
 AlertDialog::AlertDialog(const AlertRequest& request, QWidget* parent)
     : QDialog(parent) {
+    // Without the customising hint a window manager is told to offer minimising and maximising too: an
+    // alert has a title and a close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QApplication::applicationDisplayName());
 
