@@ -1,7 +1,6 @@
 #include "ui/changes/ChangedFileRow.h"
 
 #include "model/IgnorePatterns.h"
-#include "model/OpenInTitle.h"
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"
@@ -105,7 +104,7 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
     const bool onDisk = file.isOnDisk();
     menu.addAction(QObject::tr("Reveal in Finder"), &menu, [target, file] { target->revealInFinder(file); })
         ->setEnabled(onDisk);
-    menu.addAction(openInTitle(literalMenuText(model.editorName()), QObject::tr(openInText)), &menu,
+    menu.addAction(openInMenuTitle(model.editorName()), &menu,
                    [target, file] { target->openFileInEditor(file); })
         ->setEnabled(onDisk);
     menu.addAction(QObject::tr("Open with Default Program"), &menu,

@@ -72,28 +72,12 @@ ChangesView::ChangesView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     refresh();
 }
 
-ChangesView::FileColumn ChangesView::fileColumnContent(bool isSwitchingRepository, bool hasFiles) {
-    if (isSwitchingRepository)
-        return FileColumn::loading;
-    return hasFiles ? FileColumn::list : FileColumn::empty;
-}
-
-ChangesView::FileColumn ChangesView::fileColumn() const {
-    return fileColumnContent(model.isSwitchingRepository(), !model.files().isEmpty());
+ListColumn ChangesView::fileColumn() const {
+    return listColumn(model.isSwitchingRepository(), !model.files().isEmpty());
 }
 
 void ChangesView::refresh() {
-    switch (fileColumn()) {
-    case FileColumn::loading:
-        column->setCurrentWidget(loading);
-        break;
-    case FileColumn::empty:
-        column->setCurrentWidget(empty);
-        break;
-    case FileColumn::list:
-        column->setCurrentWidget(list);
-        break;
-    }
+    showListColumn(*column, fileColumn(), loading, empty, list);
 }
 
 void ChangesView::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/LoadingView.h"
+
 #include <QWidget>
 
 class QSplitter;
@@ -12,7 +14,6 @@ class ChangesList;
 class CommitBox;
 class DiffView;
 class EmptyState;
-class LoadingView;
 class UserDefaults;
 class WorkspaceTabHeader;
 
@@ -21,13 +22,9 @@ class ChangesView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class FileColumn { loading, empty, list };
-
     ChangesView(AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
 
-    // Loading wins over a non-empty list: a switch of repository empties the list before its first result.
-    static FileColumn fileColumnContent(bool isSwitchingRepository, bool hasFiles);
-    FileColumn fileColumn() const;
+    ListColumn fileColumn() const;
 
     CommitBox* commitBox() const { return commit; }
     QSplitter* splitter() const { return split; }

@@ -15,6 +15,7 @@
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/LoadingView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +32,7 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
     , defaults(store)
     , shownDocument(PresentedDiffDocument::empty())
     , header(new QWidget(this))
+    , fileIcon(new QLabel(header))
     , titleLabel(new ElidedLabel(header))
     , settingsButton(new QToolButton(header))
     , menu(new QMenu(this))
@@ -42,13 +44,8 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
     , rawText(new QPlainTextEdit(stack))
     , unified(new UnifiedDiff(stack))
     , split(new SplitDiff(stack)) {
-    const QPalette& colors = palette();
-    auto* icon = new QLabel(header);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("doc.text"), 16, SystemColors::secondaryLabel(colors),
-                                    devicePixelRatioF()));
     titleLabel->setFont(TextStyles::callout(QFont::Medium));
 
-    settingsButton->setIcon(Symbols::icon(QStringLiteral("gearshape"), SystemColors::secondaryLabel(colors)));
     settingsButton->setAutoRaise(true);
     settingsButton->setPopupMode(QToolButton::InstantPopup);
     settingsButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -62,11 +59,13 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 0, 12, 0);
     headerLayout->setSpacing(8);
-    headerLayout->addWidget(icon);
+    headerLayout->addWidget(fileIcon);
     headerLayout->addWidget(titleLabel, 1);
     headerLayout->addWidget(settingsButton);
     header->setFixedHeight(38);
     AppToolbarBackgroundModifier::apply(header, defaults);
+    tintHeader();
+    header->installEventFilter(this);
 
     rawText->setReadOnly(true);
     rawText->setFrameShape(QFrame::NoFrame);
@@ -145,6 +144,18 @@ void DiffView::updateMenu() {
             action->setIcon(
                 Symbols::icon(QStringLiteral("checkmark"), SystemColors::primaryLabel(palette())));
     }
+}
+
+void DiffView::tintHeader() {
+    const QColor tint = SystemColors::secondaryLabel(header->palette());
+    fileIcon->setPixmap(Symbols::pixmap(QStringLiteral("doc.text"), 16, tint, devicePixelRatioF()));
+    settingsButton->setIcon(Symbols::icon(QStringLiteral("gearshape"), tint));
+}
+
+bool DiffView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == header && event->type() == QEvent::PaletteChange)
+        tintHeader();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DiffView::refresh() {

@@ -47,15 +47,21 @@ public:
     QPlainTextEdit* rawTextView() const { return rawText; }
     EmptyState* emptyState() const { return empty; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void updateMenu();
+    // The header's symbols in its own palette, which its background may set apart from the pane's.
+    void tintHeader();
 
     AppModel& model;
     UserDefaults& defaults;
     PresentedDiffDocument shownDocument;
 
     QWidget* header;
+    QLabel* fileIcon;
     ElidedLabel* titleLabel;
     QToolButton* settingsButton;
     QMenu* menu;

@@ -53,10 +53,15 @@ QVBoxLayout* column(QWidget* widget) {
     return layout;
 }
 
-void setSecondary(QLabel* label) {
+// In the secondary colour of the palette around it: the files bar's own where it stands on the bar.
+void setSecondary(QLabel* label, const QPalette& around) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, SystemColors::secondaryLabel(palette));
+    palette.setColor(QPalette::WindowText, SystemColors::secondaryLabel(around));
     label->setPalette(palette);
+}
+
+void setSecondary(QLabel* label) {
+    setSecondary(label, label->palette());
 }
 
 } // namespace
@@ -102,6 +107,8 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     barLayout->addWidget(filesTitle);
     barLayout->addStretch();
     barLayout->addWidget(filesCount);
+    // The count follows the bar, whose background may give it a palette of its own.
+    filesBar->installEventFilter(this);
     AppToolbarBackgroundModifier::apply(filesBar, defaults);
 
     placeholder->setFont(TextStyles::callout());
@@ -159,10 +166,8 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     refreshFiles();
 }
 
-HistoryView::HistoryColumn HistoryView::historyColumn() const {
-    if (model.isSwitchingRepository())
-        return HistoryColumn::loading;
-    return model.history().isEmpty() ? HistoryColumn::empty : HistoryColumn::list;
+ListColumn HistoryView::historyColumn() const {
+    return listColumn(model.isSwitchingRepository(), !model.history().isEmpty());
 }
 
 HistoryView::FilesColumn HistoryView::filesColumn() const {
@@ -184,17 +189,7 @@ ChangesetHeader* HistoryView::changesetHeader() const {
 void HistoryView::refreshHistory() {
     noHistory->setDetail(model.selectedRepositoryIsGit() ? tr("This repository has no commits yet.")
                                                          : tr("This repository has no changesets yet."));
-    switch (historyColumn()) {
-    case HistoryColumn::loading:
-        historyStack->setCurrentWidget(loading);
-        break;
-    case HistoryColumn::empty:
-        historyStack->setCurrentWidget(noHistory);
-        break;
-    case HistoryColumn::list:
-        historyStack->setCurrentWidget(list);
-        break;
-    }
+    showListColumn(*historyStack, historyColumn(), loading, noHistory, list);
 }
 
 void HistoryView::refreshDetail() {
@@ -221,6 +216,12 @@ void HistoryView::refreshFiles() {
         filesStack->setCurrentWidget(blank);
         break;
     }
+}
+
+bool HistoryView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::PaletteChange && watched == filesCount->parentWidget())
+        setSecondary(filesCount, filesCount->parentWidget()->palette());
+    return QWidget::eventFilter(watched, event);
 }
 
 void HistoryView::showEvent(QShowEvent* event) {

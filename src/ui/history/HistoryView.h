@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/LoadingView.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +16,6 @@ class ChangesetHeader;
 class DiffView;
 class EmptyState;
 class HistoryList;
-class LoadingView;
 class UserDefaults;
 class WorkspaceTabHeader;
 
@@ -24,14 +25,11 @@ class HistoryView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class HistoryColumn { loading, empty, list };
     enum class FilesColumn { placeholder, list, nothing };
 
     HistoryView(AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
 
-    // Loading while another repository's first result is awaited, whatever the list holds; "No History"
-    // only once a result had no entries.
-    HistoryColumn historyColumn() const;
+    ListColumn historyColumn() const;
     FilesColumn filesColumn() const;
     // "Select a commit" or "No changed files"; empty while the list shows.
     QString filesPlaceholder() const;
@@ -50,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshHistory();

@@ -107,6 +107,9 @@ constexpr int messageSpacing = 6;
 
 AlertDialog::AlertDialog(const AlertRequest& request, QWidget* parent)
     : QDialog(parent) {
+    // Without the customising hint a window manager is told to offer minimising and maximising too: an
+    // alert has a title and a close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QApplication::applicationDisplayName());
 
@@ -147,14 +150,14 @@ AlertDialog::AlertDialog(const AlertRequest& request, QWidget* parent)
     switch (request.accessory) {
     case AlertRequest::Accessory::textField:
         field = new QLineEdit(request.text, this);
-        field->setFixedSize(320, 24);
+        field->setFixedSize(minimumTextWidth, 24);
         field->selectAll();
         column->addWidget(field);
         break;
     case AlertRequest::Accessory::popUp:
         popUpButton = new QComboBox(this);
         popUpButton->addItems(request.items);
-        popUpButton->setFixedSize(320, 26);
+        popUpButton->setFixedSize(minimumTextWidth, 26);
         column->addWidget(popUpButton);
         break;
     case AlertRequest::Accessory::none:

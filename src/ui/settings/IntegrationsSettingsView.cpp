@@ -212,12 +212,10 @@ void IntegrationsSettingsView::updateTerminal() {
 }
 
 void IntegrationsSettingsView::updateHelpText() {
-    const AppServices& services = model.services();
-    const QString name = ExternalEditor::selectedDisplayName(defaults, *services.workspace, *services.bundle);
     // One pass over both values, so a name holding "%2" stays as it is.
     help->setText(tr("%1 passes the selected file, or the repository when no file is selected. "
                      "Use %2 wherever the target path should appear in custom arguments.")
-                      .arg(openInTitle(name, tr(openInText)), targetPath));
+                      .arg(openInTitle(model.editorName(), tr(openInText)), targetPath));
 }
 
 } // namespace tandril

@@ -1,6 +1,5 @@
 #include "ui/sidebar/RepositorySidebarRow.h"
 
-#include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/style/Symbols.h"
@@ -110,8 +109,8 @@ QMenu* RepositorySidebarRow::contextMenu(AppModel& model, const Repository& repo
                      [&model, repository] { model.showInFinder(repository.path); });
     QObject::connect(menu->addAction(tr("Open in Terminal")), &QAction::triggered, menu,
                      [&model, repository] { model.openInTerminal(repository.path); });
-    QObject::connect(menu->addAction(openInTitle(literalMenuText(model.editorName()), tr(openInText))),
-                     &QAction::triggered, menu, [&model, repository] {
+    QObject::connect(menu->addAction(openInMenuTitle(model.editorName())), &QAction::triggered, menu,
+                     [&model, repository] {
                          model.openInExternalEditor(repository.path, model.editorTargetURL(repository));
                      });
 

@@ -93,8 +93,30 @@ AppToolbarBackgroundModifier::AppToolbarBackgroundModifier(QWidget* target, User
     bar->installEventFilter(this);
     connect(&store, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == buttonAppearanceKey)
-            bar->update();
+            update();
     });
+    update();
+}
+
+void AppToolbarBackgroundModifier::update() {
+    if (appearance() != ButtonAppearance::macOS10_7) {
+        // Back to the palette the bar inherits.
+        bar->setPalette(QPalette());
+    } else {
+        // The 10.7 gradient is light in a dark palette too, where the bar's white labels would vanish
+        // into it: what stands on the bar is drawn in light colours.
+        QPalette light = bar->palette();
+        light.setColor(QPalette::Window, QColor(216, 216, 216));
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Button, QColor(239, 239, 239));
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            light.setColor(QPalette::Active, role, Qt::black);
+            light.setColor(QPalette::Inactive, role, Qt::black);
+            light.setColor(QPalette::Disabled, role, QColor(0, 0, 0, 77));
+        }
+        bar->setPalette(light);
+    }
+    bar->update();
 }
 
 ButtonAppearance AppToolbarBackgroundModifier::appearance() const {

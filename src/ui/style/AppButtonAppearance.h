@@ -64,6 +64,7 @@ protected:
 
 private:
     AppToolbarBackgroundModifier(QWidget* bar, UserDefaults& defaults);
+    void update();
 
     QWidget* bar;
     QPointer<UserDefaults> defaults;

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QStackedWidget>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -66,6 +67,27 @@ LoadingView::LoadingView(const QString& text, QWidget* parent)
     label->setPalette(colors);
     layout->addWidget(label);
     layout->addStretch(1);
+}
+
+ListColumn listColumn(bool isSwitchingRepository, bool hasEntries) {
+    if (isSwitchingRepository)
+        return ListColumn::loading;
+    return hasEntries ? ListColumn::list : ListColumn::empty;
+}
+
+void showListColumn(QStackedWidget& stack, ListColumn column, QWidget* loading, QWidget* empty,
+                    QWidget* list) {
+    switch (column) {
+    case ListColumn::loading:
+        stack.setCurrentWidget(loading);
+        return;
+    case ListColumn::empty:
+        stack.setCurrentWidget(empty);
+        return;
+    case ListColumn::list:
+        stack.setCurrentWidget(list);
+        return;
+    }
 }
 
 } // namespace tandril

@@ -3,6 +3,8 @@
 #include <QBasicTimer>
 #include <QWidget>
 
+class QStackedWidget;
+
 namespace tandril {
 
 // An indeterminate spinner, turning only while it is shown.
@@ -31,5 +33,15 @@ class LoadingView : public QWidget {
 public:
     explicit LoadingView(const QString& text, QWidget* parent = nullptr);
 };
+
+// What a column that a repository's result fills shows: loading while another repository's first result is
+// awaited, whatever the column still holds (a switch empties it before that result); the empty state only
+// once a result had no entries.
+enum class ListColumn { loading, empty, list };
+
+ListColumn listColumn(bool isSwitchingRepository, bool hasEntries);
+// Brings that column's page of the stack forward.
+void showListColumn(QStackedWidget& stack, ListColumn column, QWidget* loading, QWidget* empty,
+                    QWidget* list);
 
 } // namespace tandril

@@ -1,6 +1,5 @@
 #include "ui/window/MenuCommands.h"
 
-#include "model/OpenInTitle.h"
 #include "state/AppModel.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/window/ContentView.h"
@@ -13,7 +12,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -210,10 +208,7 @@ const std::vector<MenuCommands::Row>& MenuCommands::rows() {
              }},
         {.command = Command::openInEditor,
          .menu = &MenuCommands::repository,
-         .label =
-             [](const MenuCommands& menus) {
-                 return openInTitle(literalMenuText(menus.model.editorName()), tr(openInText));
-             },
+         .label = [](const MenuCommands& menus) { return openInMenuTitle(menus.model.editorName()); },
          .shortcut = ctrlShift | Qt::Key_A,
          .enabled = selected,
          .action = [](MenuCommands& menus) { menus.model.openRepositoryInEditor(); }},

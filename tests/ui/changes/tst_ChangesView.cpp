@@ -362,17 +362,17 @@ void ChangesViewTest::tabHeader() {
 void ChangesViewTest::fileColumnPrecedence_data() {
     QTest::addColumn<bool>("switching");
     QTest::addColumn<bool>("hasFiles");
-    QTest::addColumn<ChangesView::FileColumn>("column");
-    QTest::newRow("switching, empty") << true << false << ChangesView::FileColumn::loading;
-    QTest::newRow("switching, files") << true << true << ChangesView::FileColumn::loading;
-    QTest::newRow("clean") << false << false << ChangesView::FileColumn::empty;
-    QTest::newRow("changes") << false << true << ChangesView::FileColumn::list;
+    QTest::addColumn<ListColumn>("column");
+    QTest::newRow("switching, empty") << true << false << ListColumn::loading;
+    QTest::newRow("switching, files") << true << true << ListColumn::loading;
+    QTest::newRow("clean") << false << false << ListColumn::empty;
+    QTest::newRow("changes") << false << true << ListColumn::list;
 }
 
 void ChangesViewTest::fileColumnPrecedence() {
     QFETCH(bool, switching);
     QFETCH(bool, hasFiles);
-    QFETCH(ChangesView::FileColumn, column);
+    QFETCH(ListColumn, column);
     ViewFixture fixture;
     ChangesView view(fixture.model, *fixture.defaults);
     AppModelTaskSeam::setIsSwitchingRepository(fixture.model, switching);

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void textFieldAnswer();
     void popUpAnswer();
     void closedWithoutButton();
+    void offersOnlyClosing();
     void wordsAreNotBroken_data();
     void wordsAreNotBroken();
     void copiedTextIsAsGiven();
@@ -158,6 +159,20 @@ void AlertDialogTest::closedWithoutButton() {
     AlertDialog dialog(request);
     dialog.reject();
     QCOMPARE(dialog.response().button, std::nullopt);
+}
+
+// Neither minimised nor maximised: the window manager is told exactly which buttons the frame has.
+void AlertDialogTest::offersOnlyClosing() {
+    AlertRequest request;
+    request.messageText = QStringLiteral("Creating branch");
+    request.buttons = {QStringLiteral("OK")};
+    AlertDialog dialog(request);
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 void AlertDialogTest::wordsAreNotBroken_data() {

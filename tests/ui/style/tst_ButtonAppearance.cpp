@@ -2,6 +2,7 @@
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/HistoricalButtonStyle.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void pressedMovesDownAndMirrorsTheFace();
     void labelFontIgnoresTheSurroundingFont();
     void barBackgroundFollowsTheSetting();
+    void barLabelsStandOutInADarkPalette();
 
 private:
     QImage render(QWidget& widget);
@@ -137,6 +139,26 @@ void ButtonAppearanceTest::barBackgroundFollowsTheSetting() {
     image = render(bar);
     QCOMPARE(image.pixelColor(100, 0).red(), 228);
     QVERIFY(qAbs(image.pixelColor(100, 37).red() - 205) <= 1);
+}
+
+// The 10.7 gradient is light in a dark palette too: a label on the bar takes dark text while it shows, and
+// the palette around the bar again once the setting is back.
+void ButtonAppearanceTest::barLabelsStandOutInADarkPalette() {
+    QWidget window;
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    window.setPalette(dark);
+    auto* bar = new QWidget(&window);
+    auto* label = new QLabel(QStringLiteral("notes.txt"), bar);
+    AppToolbarBackgroundModifier::apply(bar, *defaults);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    defaults->setString(buttonAppearanceKey, QStringLiteral("Mac OS 10.7"));
+    QVERIFY(label->palette().color(QPalette::WindowText).lightness() < 64);
+    QVERIFY(bar->palette().color(QPalette::Window).lightness() > 192);
+    defaults->setString(buttonAppearanceKey, QStringLiteral("macOS Default"));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(bar->palette().color(QPalette::Window), QColor(40, 40, 40));
 }
 
 QTEST_MAIN(ButtonAppearanceTest)
