@@ -1,5 +1,6 @@
 // Building a PresentedDiffDocument from a unified diff of 1,000,000 lines, against the time git itself
-// takes to print that diff. The document's peak memory is reported as counters beside its time.
+// takes to print that diff: of one file, and of the same lines spread over 1,000 files, each of which gets
+// a file row. The document's peak memory is reported as counters beside its time.
 
 #include "model/DiffPresentation.h"
 #include "model/Text.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -23,10 +25,10 @@ namespace {
 // deletion and one addition, so the diff has about 1,000,000 lines of about 60 characters.
 constexpr int groups = 250'000;
 
-QByteArray fileContent(bool changed) {
+QByteArray fileContent(bool changed, int groupCount) {
     QByteArray content;
-    content.reserve(groups * 3 * 64);
-    for (int group = 0; group < groups; ++group) {
+    content.reserve(groupCount * 3 * 64);
+    for (int group = 0; group < groupCount; ++group) {
         for (int line = 0; line < 3; ++line) {
             const bool edited = changed && line == 2;
             content += (edited ? "edited  " : "original") + QByteArray(" line ") +
@@ -41,10 +43,16 @@ struct Fixture {
     test::ScratchRepository repository{RepositoryKind::git};
     QByteArray diff;
 
-    Fixture() {
-        repository.write(u"big.txt"_s, fileContent(false));
-        repository.commitAll(u"original"_s);
-        repository.write(u"big.txt"_s, fileContent(true));
+    explicit Fixture(int files) {
+        const auto name = [files](int file) {
+            return files == 1 ? u"big.txt"_s : u"file-%1.txt"_s.arg(file, 4, 10, QLatin1Char('0'));
+        };
+        for (bool changed : {false, true}) {
+            for (int file = 0; file < files; ++file)
+                repository.write(name(file), fileContent(changed, groups / files));
+            if (!changed)
+                repository.commitAll(u"original"_s);
+        }
         diff = runGitDiff();
     }
 
@@ -52,15 +60,19 @@ struct Fixture {
         QProcess process;
         process.setWorkingDirectory(repository.path());
         process.start(QStandardPaths::findExecutable(u"git"_s),
-                      {u"--no-pager"_s, u"diff"_s, u"--no-ext-diff"_s, u"HEAD"_s, u"--"_s, u"big.txt"_s});
+                      {u"--no-pager"_s, u"diff"_s, u"--no-ext-diff"_s, u"HEAD"_s});
         process.waitForFinished(-1);
         return process.readAllStandardOutput();
     }
 };
 
-Fixture& fixture() {
-    static Fixture instance;
-    return instance;
+// The benchmark's argument is the number of files.
+Fixture& fixture(const benchmark::State& state) {
+    static std::map<int64_t, std::unique_ptr<Fixture>> fixtures;
+    std::unique_ptr<Fixture>& instance = fixtures[state.range(0)];
+    if (!instance)
+        instance = std::make_unique<Fixture>(int(state.range(0)));
+    return *instance;
 }
 
 qint64 statusKilobytes(const char* field) {
@@ -81,14 +93,14 @@ bool resetPeak() {
 }
 
 void BM_GitDiff(benchmark::State& state) {
-    Fixture& data = fixture();
+    Fixture& data = fixture(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(data.runGitDiff());
     state.SetBytesProcessed(state.iterations() * data.diff.size());
 }
 
 void BM_PresentedDiffDocument(benchmark::State& state) {
-    Fixture& data = fixture();
+    Fixture& data = fixture(state);
     const QString text = utf8OrEmpty(data.diff);
     const double megabytes = double(data.diff.size()) / (1024 * 1024);
     const qint64 before = statusKilobytes("VmRSS:");
@@ -113,8 +125,13 @@ void BM_PresentedDiffDocument(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_GitDiff)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_PresentedDiffDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GitDiff)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PresentedDiffDocument)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 

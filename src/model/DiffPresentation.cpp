@@ -47,9 +47,8 @@ void consume(qint64& remaining) {
 
 // The header lines of one file of a diff, as far as they name it.
 struct FileSection {
-    qint64 id = 0;
-    // Where the file's row goes among the other rows.
-    qsizetype rowPosition = 0;
+    // The file's row among the rows, named once the section's headers have all been read.
+    qsizetype row = 0;
     QStringView diffLine;
     QStringView oldFile;
     QStringView newFile;
@@ -181,21 +180,6 @@ void noteFileHeader(FileSection& section, QStringView line) {
     }
 }
 
-// A file row above each file's first row, in one pass over the rows.
-QList<PresentedDiffLine> withFileRows(QList<PresentedDiffLine> rows, const QList<FileSection>& sections) {
-    QList<PresentedDiffLine> merged;
-    merged.reserve(rows.size() + sections.size());
-    qsizetype next = 0;
-    for (const FileSection& section : sections) {
-        for (; next < section.rowPosition; ++next)
-            merged.append(std::move(rows[next]));
-        merged.append({section.id, sectionPath(section), std::nullopt, std::nullopt, DiffLineKind::file});
-    }
-    for (; next < rows.size(); ++next)
-        merged.append(std::move(rows[next]));
-    return merged;
-}
-
 } // namespace
 
 PresentedDiffDocument::PresentedDiffDocument(const QString& text)
@@ -243,8 +227,11 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
     // Outside a hunk a "+++" line is the new-file header only right after the "---" header; the new-file
     // diff of an untracked file has no hunk header, and its "++…" content lines must stay additions.
     bool afterOldFileHeader = false;
-    // Each file of the diff, from its "diff" line on; with more than one, each gets a row of its own.
-    QList<FileSection> sections;
+    // The current file of the diff, from its "diff" line on. Each file gets its row as its "diff" line
+    // is read; the row stays only when the diff holds more than one file.
+    std::optional<FileSection> section;
+    bool severalFiles = false;
+    const auto nameFile = [&rows](const FileSection& file) { rows[file.row].text = sectionPath(file); };
 
     qint64 index = 0;
     for (qsizetype start = 0; start <= text.size(); ++index) {
@@ -281,13 +268,21 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
             consume(newRemaining);
         } else if (line.startsWith(QLatin1String("diff "))) {
             // No line inside a hunk starts with a letter: this starts the next file.
-            sections.append({index, rows.size(), line, {}, {}, {}, {}});
-        } else if (!inHunk && !sections.isEmpty()) {
-            noteFileHeader(sections.last(), line);
+            if (section) {
+                nameFile(*section);
+                severalFiles = true;
+            }
+            section = FileSection{rows.size(), line, {}, {}, {}, {}};
+            rows.append({index, QString(), std::nullopt, std::nullopt, DiffLineKind::file});
+        } else if (!inHunk && section) {
+            noteFileHeader(*section, line);
         }
     }
-    if (sections.size() > 1)
-        return withFileRows(std::move(rows), sections);
+    if (severalFiles)
+        nameFile(*section);
+    else if (section)
+        // Usually the first row, whose removal moves nothing.
+        rows.removeAt(section->row);
     return rows;
 }
 

@@ -38,7 +38,10 @@ bool staysInside(QStringView style) {
                                         QRegularExpression::CaseInsensitiveOption);
     if (style.contains(QLatin1String("@import"), Qt::CaseInsensitive))
         return false;
-    for (const QRegularExpressionMatch& match : url.globalMatch(style.toString())) {
+    // Most values (coordinates, path data, colours) hold no "url" at all: the expression never sees them.
+    if (!style.contains(QLatin1String("url"), Qt::CaseInsensitive))
+        return true;
+    for (const QRegularExpressionMatch& match : url.globalMatch(style)) {
         if (match.capturedView(1) != QLatin1String("#"))
             return false;
     }

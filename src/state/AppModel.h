@@ -449,21 +449,24 @@ private:
     void scheduleFileSelection(const WorkingFile& file);
     void startDiffLoading();
     void finishDiffLoading();
-    void applyImagePreview(const QByteArray& bytes, const Repository& repository, const WorkingFile& file);
+    void applyImagePreview(const std::optional<QImage>& picture, const Repository& repository,
+                           const WorkingFile& file);
     void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
                              const Repository& repository);
     void failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const FailureReport& failure);
     void showIndicatorAfterDelay();
     void loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file);
     void clearWorkingFilePane();
-    // Shows bytes as the preview image, or the text that says they are no image.
-    void showPreview(const QByteArray& bytes);
+    // Shows the preview image, or the text that says the file's bytes are no image. The bytes are decoded
+    // by the work that read them, off the main thread (readPicture: a picture in them may name files that
+    // must not be opened).
+    void showPreview(const std::optional<QImage>& picture);
 
     // History.
     // Whether the History tab still shows that file of that entry of the repository.
     bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
                                 const WorkingFile& file) const;
-    void applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
+    void applyChangesetImagePreview(const std::optional<QImage>& picture, const Repository& repository,
                                     const Changeset& changeset, const WorkingFile& file);
 
     // Sidebar folders and layout.

@@ -81,16 +81,12 @@ void AppModel::pull() {
 }
 
 void AppModel::fetch() {
-    if (!selectedRepositoryValue)
-        return;
     startRepositoryOperation(selectedRepositoryIsGit() ? QStringLiteral("Fetching commits")
                                                        : QStringLiteral("Fetching changesets"),
                              pullWorkRunning(&RepositoryBackend::fetchCommand));
 }
 
 void AppModel::push() {
-    if (!selectedRepositoryValue)
-        return;
     startRepositoryOperation(
         selectedRepositoryIsGit() ? QStringLiteral("Pushing commits") : QStringLiteral("Pushing changesets"),
         [](const RepositoryBackend& backend, const QString& path) { backend.push(path); });

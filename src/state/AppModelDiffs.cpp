@@ -7,7 +7,6 @@
 #include "platform/FileTypes.h"
 #include "state/Pictures.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -18,15 +17,15 @@
 namespace tandril {
 namespace {
 
-QByteArray readFileBytes(const QString& location) {
+// Decoded from the file itself on the worker that opens it, not from a copy of its bytes.
+std::optional<QImage> readFilePicture(const QString& location) {
     // A FIFO or a device (a link to /dev/zero, say) would block the read or never end it; it is no image,
-    // and reads as nothing even where it cannot be opened. A link to a regular file is followed, as a
-    // viewer of the file would.
+    // even where it cannot be opened. A link to a regular file is followed, as a viewer of the file would.
     if (const std::unique_ptr<QFile> file = openRegularFile(location, SymbolicLinks::follow))
-        return file->readAll();
+        return readPicture(*file);
     const int error = errno;
     if (const QFileInfo info(location); error == EINVAL || (info.exists() && !info.isFile()))
-        return {};
+        return std::nullopt;
     throw PlatformError(qt_error_string(error));
 }
 
@@ -71,10 +70,10 @@ void AppModel::selectFile(const WorkingFile& file) {
         const QString location = RepositoryTools::filePath(repository.path, file.path);
         const QPointer<AppModel> model(this);
         performOperation(
-            QStringLiteral("Loading icon preview"), false, [location] { return readFileBytes(location); },
-            [model, repository, file](const QByteArray& bytes) {
+            QStringLiteral("Loading icon preview"), false, [location] { return readFilePicture(location); },
+            [model, repository, file](const std::optional<QImage>& picture) {
                 if (model)
-                    model->applyImagePreview(bytes, repository, file);
+                    model->applyImagePreview(picture, repository, file);
             },
             [model, repository, file](const FailureReport& failure) {
                 if (model && model->isShowingWorkingFile(repository, file))
@@ -157,11 +156,11 @@ void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
     setPresentedError(PresentedError::make(QStringLiteral("Loading diff"), failure.message));
 }
 
-void AppModel::applyImagePreview(const QByteArray& bytes, const Repository& repository,
+void AppModel::applyImagePreview(const std::optional<QImage>& picture, const Repository& repository,
                                  const WorkingFile& file) {
     if (!isShowingWorkingFile(repository, file))
         return;
-    showPreview(bytes);
+    showPreview(picture);
 }
 
 bool AppModel::isShowingWorkingFile(const Repository& repository, const WorkingFile& file) const {
@@ -169,13 +168,9 @@ bool AppModel::isShowingWorkingFile(const Repository& repository, const WorkingF
     return tabValue == WorkspaceTab::changes && isSelected(repository) && selectedFileValue == file;
 }
 
-void AppModel::showPreview(const QByteArray& bytes) {
-    // The bytes are the repository's: a picture in them may name files that must not be opened.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (const std::optional<QImage> image = readPicture(buffer))
-        setPreviewImage(*image);
+void AppModel::showPreview(const std::optional<QImage>& picture) {
+    if (picture)
+        setPreviewImage(*picture);
     else
         setDiff(PresentedDiffDocument(QStringLiteral("This image file could not be previewed.")));
 }

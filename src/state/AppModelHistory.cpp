@@ -2,6 +2,7 @@
 
 #include "backends/ChildProcess.h"
 #include "backends/RepositoryBackend.h"
+#include "state/Pictures.h"
 
 #include <QPointer>
 
@@ -76,11 +77,12 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
         performOperation(
             QStringLiteral("Loading icon preview"), false,
             [file, changeset, repository] {
-                return loadChangesetFileContents(file, changeset, repository.path, repository.kind);
+                return readPicture(
+                    loadChangesetFileContents(file, changeset, repository.path, repository.kind));
             },
-            [model, repository, changeset, file](const QByteArray& bytes) {
+            [model, repository, changeset, file](const std::optional<QImage>& picture) {
                 if (model)
-                    model->applyChangesetImagePreview(bytes, repository, changeset, file);
+                    model->applyChangesetImagePreview(picture, repository, changeset, file);
             },
             [model, repository, changeset, file](const FailureReport& failure) {
                 if (model)
@@ -124,11 +126,11 @@ bool AppModel::isShowingChangesetFile(const Repository& repository, const Change
            selectedChangesetValue == changeset && selectedChangesetFileValue == file;
 }
 
-void AppModel::applyChangesetImagePreview(const QByteArray& bytes, const Repository& repository,
+void AppModel::applyChangesetImagePreview(const std::optional<QImage>& picture, const Repository& repository,
                                           const Changeset& changeset, const WorkingFile& file) {
     if (!isShowingChangesetFile(repository, changeset, file))
         return;
-    showPreview(bytes);
+    showPreview(picture);
 }
 
 void AppModel::applyChangesetFileDiff(const PresentedDiffDocument& document, const Repository& repository,

@@ -32,10 +32,7 @@ std::function<void(Nothing)> AppModel::refreshAfterOperation() {
 }
 
 AppModel::FailureStep AppModel::refreshAfterFailure() {
-    return [model = QPointer<AppModel>(this)](const FailureReport&) {
-        if (model)
-            model->refresh();
-    };
+    return [refresh = refreshAfterOperation()](const FailureReport&) { refresh(Nothing{}); };
 }
 
 AppModel::FailureStep AppModel::emptyAction() {

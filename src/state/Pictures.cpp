@@ -108,4 +108,11 @@ std::optional<QImage> readPicture(QIODevice& device) {
     return decoded(svg);
 }
 
+std::optional<QImage> readPicture(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPicture(buffer);
+}
+
 } // namespace tandril

@@ -12,5 +12,7 @@ namespace tandril {
 // or in a picture it carries, is no picture here. Qt's allocation limit stays in force against a picture
 // that would decode to gigabytes.
 std::optional<QImage> readPicture(QIODevice& device);
+// The picture the bytes hold, read as from a device that holds them.
+std::optional<QImage> readPicture(const QByteArray& bytes);
 
 } // namespace tandril

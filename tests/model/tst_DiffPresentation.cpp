@@ -286,6 +286,8 @@ private Q_SLOTS:
         QTest::newRow("one binary file") << u"diff --git a/i.png b/i.png\nindex 1..2 100644\n"
                                             "Binary files a/i.png and b/i.png differ\n"_s
                                          << QList<FileRow>{};
+        QTest::newRow("one file after rows of its own")
+            << u"+loose\ndiff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n"_s << QList<FileRow>{};
     }
 
     void fileRows() {
