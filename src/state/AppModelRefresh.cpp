@@ -112,7 +112,8 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
             assignSelectedChangeFiles({*first});
         selectFile(*first);
     } else {
-        setDiff(PresentedDiffDocument::empty());
+        // Nothing is changed any more: no diff, no previewed picture, no load still on its way.
+        clearWorkingFilePane();
     }
 }
 

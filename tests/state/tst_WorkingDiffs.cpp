@@ -352,6 +352,27 @@ private Q_SLOTS:
         QVERIFY(f.model.diff().unifiedLines.isEmpty());
     }
 
+    // A refresh that finds nothing changed any more empties the pane, a picture it previewed included.
+    void refreshWithNothingChangedClearsThePreview() {
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
+        test::SealedServices services;
+        AppModel model(services.services());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
+        model.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(model.previewImage().has_value(), 30000);
+
+        repository.commitAll(QStringLiteral("Picture"));
+        model.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(model.files().isEmpty() && model.activity().isEmpty(), 30000);
+        QVERIFY(!model.selectedFile());
+        QVERIFY(!model.previewImage());
+        QCOMPARE(model.diff(), PresentedDiffDocument::empty());
+        QCOMPARE(model.isLoadingDiff(), false);
+    }
+
     // Each step replaces the selection; the file shown after the deferred choice, and whether it was
     // loaded anew.
     void listSelection_data() {
