@@ -26,7 +26,7 @@ AppModel& TandrilApp::model() {
 
 std::unique_ptr<AppModel> TandrilApp::makeModel() {
     AppServices services = AppServices::native();
-    // Dialogs centre on the screen: the model outlives every window it could be tied to.
+    // Not tied to one window, as the model outlives every window: each dialog finds the one it is asked from.
     services.dialogs = std::make_shared<WidgetDialogs>();
     return std::make_unique<AppModel>(std::move(services));
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QObject;
+
 namespace tandril {
 
 // An application-modal alert: a message, informative text, an optional control under the texts and its
@@ -60,24 +62,33 @@ struct SavePanelRequest {
     QString directory;
 };
 
+class NestedEventLoop;
+
 // Modal alerts and file panels. Each call blocks the caller's (the main) thread until answered; the
 // model asks here and keeps what the answer means to itself. The answer comes out of a nested event loop,
 // which every call here runs inside a NestedEventLoop: no view is freed while one is open.
+//
+// asker: the view that asks, where a view does (a sheet's "Choose…"); the dialog stands over that view's
+// window and goes with the view: once the view is retired the dialog closes, answered as cancelled, so
+// nothing is chosen for a view that has gone. A view already retired gets no dialog. Without an asker (the
+// model's own questions) the dialog stands over the window the user asked from.
 class ModalDialogs {
 public:
     virtual ~ModalDialogs();
 
-    AlertResponse ask(const AlertRequest& request);
+    AlertResponse ask(const AlertRequest& request, QObject* asker = nullptr);
     // No value when cancelled; otherwise the chosen file URLs (possibly none).
-    std::optional<QList<QUrl>> ask(const OpenPanelRequest& request);
+    std::optional<QList<QUrl>> ask(const OpenPanelRequest& request, QObject* asker = nullptr);
     // No value when cancelled or when the panel gives no URL.
-    std::optional<QUrl> ask(const SavePanelRequest& request);
+    std::optional<QUrl> ask(const SavePanelRequest& request, QObject* asker = nullptr);
 
 protected:
-    // What each kind of dialog does, for the implementations.
-    virtual AlertResponse runAlert(const AlertRequest& request) = 0;
-    virtual std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) = 0;
-    virtual std::optional<QUrl> runSavePanel(const SavePanelRequest& request) = 0;
+    // What each kind of dialog does, for the implementations. loop: the one the dialog runs in; its owner
+    // is the asker, and the implementation tells it how to close the dialog early.
+    virtual AlertResponse runAlert(const AlertRequest& request, NestedEventLoop& loop) = 0;
+    virtual std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request,
+                                                    NestedEventLoop& loop) = 0;
+    virtual std::optional<QUrl> runSavePanel(const SavePanelRequest& request, NestedEventLoop& loop) = 0;
 };
 
 } // namespace tandril

@@ -27,7 +27,7 @@ bool selfOrHolder(const QObject* object, Test test) {
 } // namespace
 
 NestedEventLoop::NestedEventLoop(QObject* loopOwner, std::function<void()> closeLoop)
-    : owner(loopOwner)
+    : opener(loopOwner)
     , close(std::move(closeLoop)) {
     running.append(this);
 }
@@ -53,7 +53,7 @@ void NestedEventLoop::retire(QObject* view) {
     }
     retiring.append(view);
     for (NestedEventLoop* loop : QList(running)) {
-        if (loop->close && selfOrHolder(loop->owner, [view](const QObject* each) { return each == view; }))
+        if (loop->close && selfOrHolder(loop->opener, [view](const QObject* each) { return each == view; }))
             std::exchange(loop->close, nullptr)();
     }
 }

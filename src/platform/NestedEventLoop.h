@@ -22,13 +22,18 @@ public:
     NestedEventLoop(const NestedEventLoop&) = delete;
     NestedEventLoop& operator=(const NestedEventLoop&) = delete;
 
+    // The view that opened the loop, if known.
+    QObject* owner() const { return opener.data(); }
+    // For a loop whose window is made once the loop has begun (an alert, a panel): how to end it early.
+    void closeWith(std::function<void()> closeLoop) { close = std::move(closeLoop); }
+
     // The one way a view the window no longer shows is freed; the caller has hidden or detached it.
     static void retire(QObject* view);
     // Whether the object, or one holding it, has been retired (and is about to be freed).
     static bool isRetired(const QObject* object);
 
 private:
-    QPointer<QObject> owner;
+    QPointer<QObject> opener;
     std::function<void()> close;
 };
 

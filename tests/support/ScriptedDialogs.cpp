@@ -1,6 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "model/Failures.h"
+#include "platform/NestedEventLoop.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -35,29 +36,34 @@ bool runNestedLoopUntil(const std::function<bool()>& done, int timeoutMillisecon
     return held;
 }
 
-void ScriptedDialogs::stayOpen() {
-    if (const std::function<bool()> closes = std::exchange(openUntil, nullptr))
-        runNestedLoopUntil(closes);
+bool ScriptedDialogs::stayOpen(NestedEventLoop& loop) {
+    const std::function<bool()> closes = std::exchange(openUntil, nullptr);
+    if (!closes)
+        return true;
+    bool closedByView = false;
+    loop.closeWith([&closedByView] { closedByView = true; });
+    runNestedLoopUntil([&] { return closedByView || closes(); });
+    loop.closeWith(nullptr);
+    closedWithTheirView += closedByView ? 1 : 0;
+    return !closedByView;
 }
 
-AlertResponse ScriptedDialogs::runAlert(const AlertRequest& request) {
+AlertResponse ScriptedDialogs::runAlert(const AlertRequest& request, NestedEventLoop& loop) {
     alerts.append(request);
-    stayOpen();
-    if (alertAnswers.isEmpty())
+    if (!stayOpen(loop) || alertAnswers.isEmpty())
         return {};
     return alertAnswers.dequeue()(request);
 }
 
-std::optional<QList<QUrl>> ScriptedDialogs::runOpenPanel(const OpenPanelRequest& request) {
+std::optional<QList<QUrl>> ScriptedDialogs::runOpenPanel(const OpenPanelRequest& request,
+                                                         NestedEventLoop& loop) {
     openPanels.append(request);
-    stayOpen();
-    return openAnswers.isEmpty() ? std::nullopt : openAnswers.dequeue();
+    return stayOpen(loop) && !openAnswers.isEmpty() ? openAnswers.dequeue() : std::nullopt;
 }
 
-std::optional<QUrl> ScriptedDialogs::runSavePanel(const SavePanelRequest& request) {
+std::optional<QUrl> ScriptedDialogs::runSavePanel(const SavePanelRequest& request, NestedEventLoop& loop) {
     savePanels.append(request);
-    stayOpen();
-    return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.dequeue();
+    return stayOpen(loop) && !saveAnswers.isEmpty() ? saveAnswers.dequeue() : std::nullopt;
 }
 
 void RecordingTrash::moveToTrash(const QString& path) {

@@ -25,12 +25,15 @@ public:
     void cancelOpenPanel() { openAnswers.enqueue(std::nullopt); }
     void chooseSaveLocation(std::optional<QUrl> url) { saveAnswers.enqueue(std::move(url)); }
     // The next dialog stays open in a nested event loop, as a real one does, until `closes` holds; what
-    // the model and the views do meanwhile runs inside that loop. It then answers as scripted.
+    // the model and the views do meanwhile runs inside that loop. It then answers as scripted, unless the
+    // view that asked went away first: that closes it as a real one closes, cancelled, its answer unused.
     void keepNextOpenUntil(std::function<bool()> closes) { openUntil = std::move(closes); }
 
     QList<AlertRequest> alerts;
     QList<OpenPanelRequest> openPanels;
     QList<SavePanelRequest> savePanels;
+    // Dialogs closed because the view that asked went away.
+    qsizetype closedWithTheirView = 0;
 
     // Answers that no dialog has used yet.
     qsizetype unansweredCount() const {
@@ -38,12 +41,13 @@ public:
     }
 
 protected:
-    AlertResponse runAlert(const AlertRequest& request) override;
-    std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request) override;
-    std::optional<QUrl> runSavePanel(const SavePanelRequest& request) override;
+    AlertResponse runAlert(const AlertRequest& request, NestedEventLoop& loop) override;
+    std::optional<QList<QUrl>> runOpenPanel(const OpenPanelRequest& request, NestedEventLoop& loop) override;
+    std::optional<QUrl> runSavePanel(const SavePanelRequest& request, NestedEventLoop& loop) override;
 
 private:
-    void stayOpen();
+    // False when the view that asked closed the dialog meanwhile.
+    bool stayOpen(NestedEventLoop& loop);
 
     std::function<bool()> openUntil;
     QQueue<std::function<AlertResponse(const AlertRequest&)>> alertAnswers;

@@ -8,7 +8,7 @@ ScriptedServices::ScriptedServices() = default;
 
 AppServices ScriptedServices::services() const {
     AppServices services = sealed.services();
-    services.dialogs = dialogs;
+    services.dialogs = shownDialogs ? shownDialogs : dialogs;
     services.trash = trash;
     return services;
 }

@@ -21,6 +21,8 @@ public:
     std::unique_ptr<AppModel> makeModel() const { return std::make_unique<AppModel>(services()); }
 
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    // When set, the model asks these (the real windows of a widget test) instead of the script.
+    std::shared_ptr<ModalDialogs> shownDialogs;
     std::shared_ptr<RecordingTrash> trash = std::make_shared<RecordingTrash>();
 
 private:

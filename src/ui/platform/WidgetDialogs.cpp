@@ -2,10 +2,15 @@
 
 #include "ui/platform/AlertDialog.h"
 
+#include "platform/NestedEventLoop.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMimeDatabase>
+#include <QPointer>
 
 namespace tandril {
 
@@ -49,19 +54,74 @@ QString startFolder(const QString& directory) {
     return !directory.isEmpty() && QFileInfo(directory).isDir() ? directory : QDir::homePath();
 }
 
+// A dialog run modally in its loop. It is a child of the window it stands over, so it lives on the heap
+// behind a guard: a window freed meanwhile takes it along, and it is not freed twice. The view that asked
+// going away closes it, as cancelled.
+template <typename Dialog>
+class Shown {
+public:
+    Shown(Dialog* shown, NestedEventLoop& loop)
+        : dialog(shown) {
+        loop.closeWith([guard = dialog] {
+            if (guard)
+                guard->reject();
+        });
+    }
+    ~Shown() { delete dialog.data(); }
+    Shown(const Shown&) = delete;
+    Shown& operator=(const Shown&) = delete;
+
+    // Runs it until answered; true when it was accepted and is still there to be read.
+    bool run() { return dialog->exec() == QDialog::Accepted && dialog; }
+    explicit operator bool() const { return !dialog.isNull(); }
+    Dialog& operator*() const { return *dialog; }
+    Dialog* operator->() const { return dialog.data(); }
+
+private:
+    QPointer<Dialog> dialog;
+};
+
 } // namespace
 
-WidgetDialogs::WidgetDialogs(QWidget* parentWindow)
-    : parent(parentWindow) {}
-
-AlertResponse WidgetDialogs::runAlert(const AlertRequest& request) {
-    AlertDialog dialog(request, parent);
-    dialog.exec();
-    return dialog.response();
+QWidget* WidgetDialogs::askingWindow(const QObject* asker) {
+    for (const QObject* object = asker; object; object = object->parent()) {
+        if (object->isWidgetType()) {
+            QWidget* window = static_cast<const QWidget*>(object)->window();
+            if (window->isVisible())
+                return window;
+            break;
+        }
+    }
+    // Asked from a sheet, while it shows, rather than the window it blocks.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* shown = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowType() != Qt::Window)
+            continue;
+        if (qobject_cast<QMainWindow*>(window))
+            return window;
+        if (!shown)
+            shown = window;
+    }
+    return shown;
 }
 
-std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& request) {
-    FileOrFolderPanel panel(parent, request.title, startFolder(request.directory));
+AlertResponse WidgetDialogs::runAlert(const AlertRequest& request, NestedEventLoop& loop) {
+    Shown alert(new AlertDialog(request, askingWindow(loop.owner())), loop);
+    // A button ends it as accepted, its window's close button as rejected: the response says which.
+    alert.run();
+    return alert ? alert->response() : AlertResponse{};
+}
+
+std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& request,
+                                                       NestedEventLoop& loop) {
+    Shown shown(
+        new FileOrFolderPanel(askingWindow(loop.owner()), request.title, startFolder(request.directory)),
+        loop);
+    FileOrFolderPanel& panel = *shown;
     panel.setWindowModality(Qt::ApplicationModal);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseDirectories && !request.canChooseFiles) {
@@ -78,7 +138,7 @@ std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& r
         panel.setNameFilter(nameFilter(request.allowedTypesName, request.allowedMimeTypes));
     if (!request.prompt.isEmpty())
         panel.setLabelText(QFileDialog::Accept, request.prompt);
-    if (panel.exec() != QDialog::Accepted)
+    if (!shown.run())
         return std::nullopt;
     QList<QUrl> urls = panel.selectedUrls();
     if (!request.allowsMultipleSelection && urls.size() > 1)
@@ -86,8 +146,10 @@ std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& r
     return urls;
 }
 
-std::optional<QUrl> WidgetDialogs::runSavePanel(const SavePanelRequest& request) {
-    QFileDialog panel(parent, request.title, startFolder(request.directory));
+std::optional<QUrl> WidgetDialogs::runSavePanel(const SavePanelRequest& request, NestedEventLoop& loop) {
+    Shown shown(new QFileDialog(askingWindow(loop.owner()), request.title, startFolder(request.directory)),
+                loop);
+    QFileDialog& panel = *shown;
     panel.setWindowModality(Qt::ApplicationModal);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
@@ -97,7 +159,7 @@ std::optional<QUrl> WidgetDialogs::runSavePanel(const SavePanelRequest& request)
     if (!request.prompt.isEmpty())
         panel.setLabelText(QFileDialog::Accept, request.prompt);
     panel.selectFile(request.proposedName);
-    if (panel.exec() != QDialog::Accepted || panel.selectedUrls().isEmpty())
+    if (!shown.run() || panel.selectedUrls().isEmpty())
         return std::nullopt;
     return panel.selectedUrls().constFirst();
 }

@@ -140,7 +140,7 @@ void IntegrationsSettingsView::chooseEditorPath() {
     const QString current = customPath();
     request.directory =
         current.isEmpty() ? QStringLiteral("/usr/bin") : QFileInfo(QDir::cleanPath(current)).absolutePath();
-    const std::optional<QList<QUrl>> chosen = dialogs->ask(request);
+    const std::optional<QList<QUrl>> chosen = dialogs->ask(request, this);
     if (NestedEventLoop::isRetired(this) || !chosen || chosen->isEmpty() ||
         chosen->first().toLocalFile().isEmpty())
         return;

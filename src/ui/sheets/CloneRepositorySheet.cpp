@@ -144,8 +144,8 @@ void CloneRepositorySheet::chooseDestination() {
     request.title = tr("Choose Clone Destination");
     request.canCreateDirectories = true;
     request.proposedName = suggestedDestinationName(source->text());
-    const std::optional<QUrl> chosen = dialogs->ask(request);
-    // A clone that ended meanwhile closed the sheet: the answer was for a sheet that has gone.
+    // A clone that ends meanwhile closes the sheet, and the panel with it.
+    const std::optional<QUrl> chosen = dialogs->ask(request, this);
     if (chosen && chosen->isLocalFile() && !NestedEventLoop::isRetired(this))
         destination->setText(chosen->toLocalFile());
 }

@@ -197,8 +197,8 @@ void RepositorySettingsSheet::chooseIcon() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (QFileInfo(pictures).isDir())
         request.directory = pictures;
-    const std::optional<QList<QUrl>> chosen = dialogs->ask(request);
-    // A save that ended meanwhile closed the sheet: the answer was for a sheet that has gone.
+    // A save that ends meanwhile closes the sheet, and the panel with it.
+    const std::optional<QList<QUrl>> chosen = dialogs->ask(request, this);
     if (chosen && !chosen->isEmpty() && !NestedEventLoop::isRetired(this))
         loadIcon(chosen->constFirst());
 }

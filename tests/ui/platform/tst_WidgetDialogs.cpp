@@ -80,7 +80,7 @@ void WidgetDialogsTest::openPanelForFilesAndFolders() {
     request.directory = folder.path();
     WidgetDialogs dialogs;
     chooseInPanel(folder.filePath(entry));
-    const std::optional<QList<QUrl>> chosen = dialogs.runOpenPanel(request);
+    const std::optional<QList<QUrl>> chosen = dialogs.ask(request);
     QVERIFY(chosen);
     QCOMPARE(*chosen, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(entry))});
 }
@@ -100,7 +100,7 @@ void WidgetDialogsTest::openPanelOffersTheAllowedTypesTogether() {
     };
     QTimer::singleShot(0, readAndCancel);
     WidgetDialogs dialogs;
-    QVERIFY(!dialogs.runOpenPanel(request));
+    QVERIFY(!dialogs.ask(request));
     QCOMPARE(filters.size(), 1);
     QVERIFY2(filters.first().startsWith(QStringLiteral("Images (")), qPrintable(filters.first()));
     QVERIFY(filters.first().contains(QStringLiteral("*.png")));
@@ -133,7 +133,7 @@ void WidgetDialogsTest::panelsStartWhereAsked() {
     before.directory = earlier.path();
     QString shown;
     readFolderAndCancel(shown);
-    QVERIFY(!dialogs.runOpenPanel(before));
+    QVERIFY(!dialogs.ask(before));
     QCOMPARE(shown, earlier.path());
 
     shown.clear();
@@ -142,13 +142,13 @@ void WidgetDialogsTest::panelsStartWhereAsked() {
         SavePanelRequest request;
         request.proposedName = QStringLiteral("New Repository");
         request.directory = directory;
-        QVERIFY(!dialogs.runSavePanel(request));
+        QVERIFY(!dialogs.ask(request));
     } else {
         OpenPanelRequest request;
         request.canChooseFiles = false;
         request.canChooseDirectories = true;
         request.directory = directory;
-        QVERIFY(!dialogs.runOpenPanel(request));
+        QVERIFY(!dialogs.ask(request));
     }
     QCOMPARE(shown, startsThere ? directory : QDir::homePath());
 }

@@ -3,12 +3,14 @@
 #include "ui/changes/ChangesList.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/diff/DiffRowsView.h"
+#include "ui/platform/WidgetDialogs.h"
 #include "ui/sheets/CloneRepositorySheet.h"
 #include "ui/sheets/RepositorySettingsSheet.h"
 #include "ui/window/ContentView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace tandril;
 
@@ -63,8 +67,9 @@ class NestedLoopsTest : public QObject {
 private Q_SLOTS:
     void contextMenuOpenWhileTheColumnIsRebuilt_data();
     void contextMenuOpenWhileTheColumnIsRebuilt();
-    void clonePanelAnsweredAfterTheCloneClosedTheSheet();
-    void iconPanelAnsweredAfterTheSaveClosedTheSheet();
+    void sheetPanelGoesWithTheSheet_data();
+    void sheetPanelGoesWithTheSheet();
+    void scriptedPanelGoesWithTheSheet();
 };
 
 void NestedLoopsTest::contextMenuOpenWhileTheColumnIsRebuilt_data() {
@@ -113,12 +118,95 @@ void NestedLoopsTest::contextMenuOpenWhileTheColumnIsRebuilt() {
     QVERIFY(test::waitUntilIdle(*model));
 }
 
-void NestedLoopsTest::clonePanelAnsweredAfterTheCloneClosedTheSheet() {
+void NestedLoopsTest::sheetPanelGoesWithTheSheet_data() {
+    QTest::addColumn<ContentView::SheetKind>("kind");
+    QTest::newRow("clone, Choose…") << ContentView::SheetKind::clone;
+    QTest::newRow("repository settings, Choose Image…") << ContentView::SheetKind::remote;
+}
+
+// The sheet's panel is open, over the sheet, when the operation the sheet started ends and closes the
+// sheet: the panel closes with it, so nothing is chosen afterwards for a sheet that has gone, and no panel
+// is left behind the main window.
+void NestedLoopsTest::sheetPanelGoesWithTheSheet() {
+    QFETCH(ContentView::SheetKind, kind);
+    const bool cloning = kind == ContentView::SheetKind::clone;
+    test::sealEnvironment();
+    test::ScratchRepository repository(RepositoryKind::git);
+    commitReadme(repository);
+    repository.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                    QStringLiteral("https://example.com/team/project")});
+    QTemporaryDir scratch;
+    const QString destination = scratch.filePath(QStringLiteral("copy"));
+    const QString address = QStringLiteral("https://example.com/team/moved");
+    test::ScriptedServices services;
+    services.shownDialogs = std::make_shared<WidgetDialogs>();
+    const auto model = test::modelFor(services, repository);
+    QVERIFY(model);
+    Window window(*model, services.defaults());
+    const QPointer<Sheet> sheet = [&]() -> Sheet* {
+        if (cloning)
+            model->setShowCloneSheet(true);
+        else
+            model->setShowRemoteSheet(true);
+        return window.content.shownSheet(kind);
+    }();
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible());
+    QPushButton* choose = nullptr;
+    if (auto* clone = qobject_cast<CloneRepositorySheet*>(sheet)) {
+        clone->kindSegment(RepositoryKind::git)->click();
+        clone->sourceField()->setText(repository.path());
+        clone->destinationField()->setText(destination);
+        clone->cloneButton()->click();
+        choose = clone->chooseButton();
+    } else {
+        auto* settings = qobject_cast<RepositorySettingsSheet*>(sheet);
+        settings->addressField()->setText(address);
+        settings->saveButton()->click();
+        choose = settings->chooseButton();
+    }
+    QVERIFY(model->isBusy());
+
+    // The panel opens while the operation runs; the test waits, the panel open, until the sheet has closed.
+    QPointer<QFileDialog> panel;
+    QPointer<QWidget> panelParent;
+    bool outlivedTheSheet = false;
+    std::function<void()> whenOpen = [&] {
+        panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!panel)
+            return QTimer::singleShot(10, whenOpen);
+        panelParent = panel->parentWidget();
+        test::runNestedLoopUntil(
+            [&] { return cloning ? !model->showCloneSheet() : !model->showRemoteSheet(); });
+        test::runNestedLoopUntil([&] { return !panel || !panel->isVisible(); }, 1000);
+        outlivedTheSheet = panel && panel->isVisible();
+        if (outlivedTheSheet)
+            panel->reject();
+    };
+    QTimer::singleShot(0, whenOpen);
+    choose->click();
+
+    QVERIFY(!outlivedTheSheet);
+    QCOMPARE(panelParent.data(), sheet.data());
+    QTRY_VERIFY(panel.isNull());
+    QTRY_VERIFY(sheet.isNull());
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+    if (cloning)
+        QCOMPARE(model->selectedRepository(),
+                 (Repository{QFileInfo(destination).canonicalFilePath(), RepositoryKind::git}));
+    else
+        QCOMPARE(model->remotePaths().value(QStringLiteral("origin")), address);
+    QVERIFY(!window.content.shownSheet(kind));
+}
+
+// A dialog that answers from a script is closed with the view that asked as a real one is: its answer
+// goes unused.
+void NestedLoopsTest::scriptedPanelGoesWithTheSheet() {
     test::sealEnvironment();
     test::ScratchRepository origin(RepositoryKind::git);
     commitReadme(origin);
     QTemporaryDir scratch;
-    const QString destination = scratch.filePath(QStringLiteral("copy"));
     test::ScriptedServices services;
     const auto model = services.makeModel();
     QVERIFY(test::waitUntilIdle(*model));
@@ -129,53 +217,17 @@ void NestedLoopsTest::clonePanelAnsweredAfterTheCloneClosedTheSheet() {
     QVERIFY(sheet);
     sheet->kindSegment(RepositoryKind::git)->click();
     sheet->sourceField()->setText(origin.path());
-    sheet->destinationField()->setText(destination);
+    sheet->destinationField()->setText(scratch.filePath(QStringLiteral("copy")));
     sheet->cloneButton()->click();
-    QVERIFY(model->isBusy());
 
-    // "Choose…" opened while the clone runs; the clone succeeds and closes the sheet before it is answered.
-    services.dialogs->keepNextOpenUntil([&] { return !model->showCloneSheet(); });
+    services.dialogs->keepNextOpenUntil([] { return false; });
     services.dialogs->chooseSaveLocation(QUrl::fromLocalFile(scratch.filePath(QStringLiteral("other"))));
     sheet->chooseButton()->click();
 
+    QCOMPARE(services.dialogs->closedWithTheirView, 1);
+    QCOMPARE(services.dialogs->unansweredCount(), 1);
     QTRY_VERIFY(sheet.isNull());
     QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
-    QCOMPARE(model->selectedRepository(),
-             (Repository{QFileInfo(destination).canonicalFilePath(), RepositoryKind::git}));
-    QVERIFY(!window.content.shownSheet(ContentView::SheetKind::clone));
-}
-
-void NestedLoopsTest::iconPanelAnsweredAfterTheSaveClosedTheSheet() {
-    test::sealEnvironment();
-    test::ScratchRepository repository(RepositoryKind::git);
-    commitReadme(repository);
-    repository.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
-                    QStringLiteral("https://example.com/team/project")});
-    test::ScriptedServices services;
-    const auto model = test::modelFor(services, repository);
-    QVERIFY(model);
-    Window window(*model, services.defaults());
-    model->setShowRemoteSheet(true);
-    const QPointer<RepositorySettingsSheet> sheet =
-        qobject_cast<RepositorySettingsSheet*>(window.content.shownSheet(ContentView::SheetKind::remote));
-    QVERIFY(sheet);
-    QTRY_VERIFY(sheet->isVisible());
-    const QString address = QStringLiteral("https://example.com/team/moved");
-    sheet->addressField()->setText(address);
-    sheet->saveButton()->click();
-    QVERIFY(model->isBusy());
-
-    // "Choose Image…" opened while the address is saved; the save closes the sheet before the panel is
-    // answered, with a file that is no image: an answer still taken would show an alert for it.
-    services.dialogs->keepNextOpenUntil([&] { return !model->showRemoteSheet(); });
-    services.dialogs->chooseFolders({QUrl::fromLocalFile(repository.filePath(QStringLiteral("README")))});
-    sheet->chooseButton()->click();
-
-    QTRY_VERIFY(sheet.isNull());
-    QVERIFY(test::waitUntilIdle(*model));
-    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
-    QCOMPARE(model->remotePaths().value(QStringLiteral("origin")), address);
 }
 
 QTEST_MAIN(NestedLoopsTest)
