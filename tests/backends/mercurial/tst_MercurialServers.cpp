@@ -103,20 +103,27 @@ QStringList servedStatus(const ScratchRepository& repository) {
     return listed(MercurialBackend::loadSnapshot(repository.path()).files);
 }
 
-// HGRCPATH with one more file, for as long as the value lives.
-class ExtraConfiguration {
+// Runs its work when it goes, however the test ends.
+class AtEnd {
 public:
-    explicit ExtraConfiguration(const QString& path)
-        : previous(qgetenv("HGRCPATH")) {
-        qputenv("HGRCPATH", previous + ':' + QFile::encodeName(path));
-    }
-    ~ExtraConfiguration() { qputenv("HGRCPATH", previous); }
-    ExtraConfiguration(const ExtraConfiguration&) = delete;
-    ExtraConfiguration& operator=(const ExtraConfiguration&) = delete;
+    explicit AtEnd(std::function<void()> work)
+        : work(std::move(work)) {}
+    ~AtEnd() { work(); }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
 
 private:
-    QByteArray previous;
+    std::function<void()> work;
 };
+
+// HGRCPATH is the sealed one again when the value goes.
+AtEnd restoringHgrcPath() {
+    return AtEnd([previous = qgetenv("HGRCPATH")] { qputenv("HGRCPATH", previous); });
+}
+
+void addToHgrcPath(const QString& path) {
+    qputenv("HGRCPATH", qgetenv("HGRCPATH") + ':' + QFile::encodeName(path));
+}
 
 // Replaces the file at path by a new one, as an installer does: written beside it, then renamed over it.
 void replaceFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions = {}) {
@@ -441,10 +448,11 @@ private Q_SLOTS:
         };
         const QByteArray before = "syntax: glob\n*.tmp\n";
         const QByteArray after = sameSize ? "syntax: glob\n*.log\n" : "syntax: glob\n*.tmp\nbuild.log\n";
-        std::optional<ExtraConfiguration> user;
+        const AtEnd restored = restoringHgrcPath();
+        const AtEnd removed([&] { QFile::remove(home + QStringLiteral("/global-ignore")); });
         if (wiring == QLatin1String("user")) {
             write(QStringLiteral(".hg/user.rc"), "[ui]\nignore = ~/global-ignore\n");
-            user.emplace(repository.filePath(QStringLiteral(".hg/user.rc")));
+            addToHgrcPath(repository.filePath(QStringLiteral(".hg/user.rc")));
         } else if (wiring == QLatin1String("named")) {
             write(QStringLiteral(".hg/hgrc"), "[ui]\nignore.extra = .hg/named-ignore\n");
         } else if (wiring == QLatin1String("include")) {
@@ -475,7 +483,6 @@ private Q_SLOTS:
         const QStringList plain = plainStatus(repository);
         QCOMPARE(next, plain);
         QVERIFY(plain != shown);
-        QFile::remove(home + QStringLiteral("/global-ignore"));
     }
 
     // A server reads files beyond the user's and the repository's configuration; a change to any of them
@@ -493,7 +500,7 @@ private Q_SLOTS:
         CommandServers::setEnabled(true);
         const ScratchRepository source(RepositoryKind::mercurial);
         const QTemporaryDir prefix;
-        const QByteArray previousPath = qgetenv("HGRCPATH");
+        const AtEnd restored = restoringHgrcPath();
         std::function<void(const QByteArray&)> change;
         QString repository = source.path();
         std::optional<QTemporaryDir> shares;
@@ -536,7 +543,6 @@ private Q_SLOTS:
             QCOMPARE(MercurialBackend::loadPaths(repository).value(QStringLiteral("default")),
                      QString::fromUtf8(address));
         }
-        qputenv("HGRCPATH", previousPath);
     }
 
     // Text that an extension writes to the server's output ahead of its greeting is no protocol: the server
@@ -558,7 +564,8 @@ private Q_SLOTS:
         repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nnoisy = .hg/noisy.py\n");
         buildManyFolders(repository);
         // A server that waited for the rest of a "frame" would wait out this limit and fail the refresh.
-        const auto previousLimit = ChildProcess::readingTimeLimit();
+        const AtEnd restored(
+            [previous = ChildProcess::readingTimeLimit()] { ChildProcess::setReadingTimeLimit(previous); });
         ChildProcess::setReadingTimeLimit(std::chrono::seconds(20));
         const ChildProcess::ReadingTimeLimit limit;
         // The snapshot as a text, or its failure's: plain hg's JSON has the extension's text in front.
@@ -582,7 +589,6 @@ private Q_SLOTS:
             QCOMPARE(paths(true), plainPaths);
             QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
         }
-        ChildProcess::setReadingTimeLimit(previousLimit);
     }
 
     // A hook on status runs once a refresh, with the command a user would type, as with plain hg.
