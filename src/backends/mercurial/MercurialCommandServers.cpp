@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -568,9 +569,12 @@ private:
     }
 
     // Starts the server and asks it what it read. Whatever the files say from then on is measured against
-    // how they looked once it had read them; one written since the start began may have been read either
-    // way, and makes the server retire at its next command.
+    // how they looked before it read them: those known beforehand are looked at before it starts; one that
+    // only the server names, written since the start began, may have been read either way, and makes the
+    // server retire at its next command.
     Attempt start(Server& server) {
+        server.watched = watchedFiles(server.directory, server.environment, server.program, std::nullopt);
+        server.stamp = stampOf(server.watched);
         const qint64 started = realTimeNow();
         std::optional<ConfigurationSources> sources;
         if (const std::optional<Spawned> spawned =
@@ -594,10 +598,18 @@ private:
             if (waited == Waited::ready && said.status == 0)
                 sources = parseConfigurationSources(said.stdout);
         }
-        server.watched = watchedFiles(server.directory, server.environment, server.program, sources);
-        server.stamp = stampOf(server.watched);
-        server.unsure = touchedSince(server.stamp, started);
         if (sources) {
+            const QSet<QString> known(server.watched.cbegin(), server.watched.cend());
+            QStringList named;
+            for (const QString& file :
+                 watchedFiles(server.directory, server.environment, server.program, sources)) {
+                if (!known.contains(file))
+                    named.append(file);
+            }
+            const Stamp namedStamp = stampOf(named);
+            server.unsure = touchedSince(namedStamp, started);
+            server.watched += named;
+            server.stamp.insert(server.stamp.end(), namedStamp.begin(), namedStamp.end());
             server.statusHooked = sources->statusHooked;
             return Attempt::served;
         }

@@ -21,8 +21,8 @@ namespace {
 // %include and include: nest; a file that includes itself must not loop.
 constexpr int includeDepth = 8;
 constexpr qint64 largestReadFile = 1 << 20;
-// File times come from a clock that may lag the real one by a tick (a few milliseconds).
-constexpr qint64 coarseClockSlack = 100'000'000;
+// File times come from a clock that may lag the real one by a tick (at most 10 ms).
+constexpr qint64 coarseClockSlack = 20'000'000;
 
 qint64 nanoseconds(const timespec& time) {
     return qint64(time.tv_sec) * 1'000'000'000 + qint64(time.tv_nsec);
