@@ -49,7 +49,7 @@ constexpr auto endGrace = milliseconds(1000);
 // The greeting is a line of capabilities and a few more; a longer one is no greeting.
 constexpr quint32 greetingLimit = 64 * 1024;
 // More than any output that a read of ours lets through a server at once (hg writes one frame for each
-// write, a file's whole text in one); a longer frame ends its server and the command runs through plain hg.
+// write, a file's whole text in one); a longer frame is taken for bytes that are no frame.
 constexpr quint32 frameLimit = 256 * 1024 * 1024;
 // A frame's bytes are read in slices of this, so what is held grows only with what has arrived.
 constexpr quint32 readSlice = 1024 * 1024;
@@ -195,8 +195,8 @@ void janitor() {
 }
 
 // What a wait for the server's next bytes came to. invalid: bytes the protocol does not allow (no greeting,
-// an unknown channel, a result of another size); tooLarge: a frame beyond frameLimit.
-enum class Waited { ready, closed, cancelled, timedOut, unresponsive, invalid, tooLarge };
+// an unknown channel, a result of another size, a length beyond the limit).
+enum class Waited { ready, closed, cancelled, timedOut, unresponsive, invalid };
 
 class Waiting {
 public:
@@ -322,7 +322,7 @@ Waited readFrame(Server& server, Waiting& waiting, Frame& frame, quint32 limit =
     case 'e':
     case 'd':
         if (frame.length > limit)
-            return Waited::tooLarge;
+            return Waited::invalid;
         break;
     default:
         return Waited::invalid;
@@ -619,7 +619,22 @@ private:
         return Attempt::noServer;
     }
 
+    // The server stays as the folder's mark; the folder's other servers go, as they would serve nothing
+    // more (a busy one once its command is done).
     static void markFailed(Server& server) {
+        Servers others;
+        {
+            Pool& servers = pool();
+            const std::lock_guard lock(servers.mutex);
+            if (const auto found = servers.servers.find(server.directory); found != servers.servers.end()) {
+                std::erase_if(found->second, [&](const std::shared_ptr<Server>& running) {
+                    if (running.get() == &server)
+                        return false;
+                    others.push_back(running);
+                    return true;
+                });
+            }
+        }
         server.kill();
         server.failedToStart = true;
     }
@@ -640,9 +655,6 @@ private:
         case Waited::invalid:
             // What broke the protocol once would again: the folder runs plain hg until its files change.
             markFailed(server);
-            return Attempt::noServer;
-        case Waited::tooLarge:
-            discard(server);
             return Attempt::noServer;
         default:
             return failed(server, waited, output);

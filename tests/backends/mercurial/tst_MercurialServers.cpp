@@ -545,8 +545,9 @@ private Q_SLOTS:
         }
     }
 
-    // Text that an extension writes to the server's output ahead of its greeting is no protocol: the server
-    // ends at once and the commands run through plain hg, as fast as plain hg, refresh after refresh.
+    // Text that an extension writes to the server's output, ahead of its greeting or amid a command's frames,
+    // is no protocol: the server ends at once and the commands run through plain hg, as fast as plain hg,
+    // refresh after refresh.
     void extensionOutputAheadOfTheGreetingRunsPlain_data() {
         QTest::addColumn<QByteArray>("extension");
         QTest::newRow("print at import") << QByteArray("print('hello from an extension')\n");
@@ -555,6 +556,20 @@ private Q_SLOTS:
         QTest::newRow("os.write at import") << QByteArray("import os\nos.write(1, b'hello at import\\n')\n");
         QTest::newRow("os.write in reposetup") << QByteArray(
             "import os\ndef reposetup(ui, repo):\n    os.write(1, b'hello from reposetup\\n')\n");
+        // A command's own output goes through the server's channels; only its raw stream lets bytes past.
+        const QByteArray amidFrames = "from mercurial import commands, extensions\n"
+                                      "def wrapped(orig, ui, repo, *args, **options):\n"
+                                      "    raw = getattr(ui.fout, 'out', None)\n"
+                                      "    if raw is not None:\n"
+                                      "        raw.write(JUNK)\n"
+                                      "        raw.flush()\n"
+                                      "    return orig(ui, repo, *args, **options)\n"
+                                      "def uisetup(ui):\n"
+                                      "    extensions.wrapcommand(commands.table, b'branch', wrapped)\n";
+        QTest::newRow("an unknown channel amid a command")
+            << QByteArray(amidFrames).replace("JUNK", "b'xjunk'");
+        QTest::newRow("a length beyond any answer amid a command")
+            << QByteArray(amidFrames).replace("JUNK", "b'o\\xff\\xff\\xff\\xf0'");
     }
 
     void extensionOutputAheadOfTheGreetingRunsPlain() {
