@@ -2,11 +2,13 @@
 
 #include "backends/ChildProcess.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
+#include "backends/mercurial/MercurialRunner.h"
 #include "model/Failures.h"
 #include "model/Text.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -43,6 +46,19 @@ constexpr int pollMilliseconds = 100;
 // A cancelled command that ends within this moment leaves its server usable.
 constexpr auto cancelledCommandGrace = milliseconds(200);
 constexpr auto endGrace = milliseconds(1000);
+// The greeting is a line of capabilities and a few more; a longer one is no greeting.
+constexpr quint32 greetingLimit = 64 * 1024;
+// More than any output that a read of ours lets through a server at once (hg writes one frame for each
+// write, a file's whole text in one); a longer frame is taken for bytes that are no frame.
+constexpr quint32 frameLimit = 256 * 1024 * 1024;
+// A frame's bytes are read in slices of this, so what is held grows only with what has arrived.
+constexpr quint32 readSlice = 1024 * 1024;
+
+qint64 realTimeNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + qint64(now.tv_nsec);
+}
 
 // The state letter of /proc/<pid>/stat; 'T' and 't' are stopped.
 char processState(pid_t pid) {
@@ -73,15 +89,22 @@ struct Server {
     QString program;
     QProcessEnvironment environment;
     QString directory;
-    QByteArray stamp;
+    // What the server read (its configuration, ignore files, the hg program), and how these looked once
+    // it had read them. Set while it starts, by the thread that holds busy.
+    QStringList watched;
+    Stamp stamp;
+    // A watched file was written while the server started, so the server may have read either version.
+    bool unsure = false;
+    // The repository's configuration has a hook on status.
+    bool statusHooked = false;
     // Held while the server serves a command (or starts); whoever holds it owns pid and the descriptors.
     std::mutex busy;
     // Atomic for stopAll, which kills a busy server without holding it.
     std::atomic<pid_t> pid = -1;
     int input = -1;
     int output = -1;
-    // Written by the thread that starts the server, which holds busy alone; read by others under the
-    // pool's lock alone.
+    // Written by the thread that holds busy (a server that cannot start, or that broke the protocol);
+    // read by others under the pool's lock alone.
     std::atomic<bool> failedToStart = false;
     Clock::time_point lastUsed = Clock::now();
 
@@ -116,6 +139,9 @@ struct Server {
         closeDescriptor(input);
         closeDescriptor(output);
     }
+
+    // Whether a file the server read has changed since, so that it may no longer answer as plain hg would.
+    bool isOutdated() const { return unsure || stampOf(watched) != stamp; }
 
     bool hasEnded() {
         if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid)
@@ -168,8 +194,9 @@ void janitor() {
     }
 }
 
-// What a wait for the server's next bytes came to.
-enum class Waited { ready, closed, cancelled, timedOut, unresponsive };
+// What a wait for the server's next bytes came to. invalid: bytes the protocol does not allow (no greeting,
+// an unknown channel, a result of another size, a length beyond the limit).
+enum class Waited { ready, closed, cancelled, timedOut, unresponsive, invalid };
 
 class Waiting {
 public:
@@ -271,7 +298,10 @@ struct Frame {
     QByteArray data;
 };
 
-Waited readFrame(Server& server, Waiting& waiting, Frame& frame) {
+// A channel a client must know ('I', 'L') or that a command of ours writes on: output, error, debug
+// output, the result. Text that something else wrote to the server's output (an extension's print at
+// import) reads as an unknown channel, or as a length beyond the limit.
+Waited readFrame(Server& server, Waiting& waiting, Frame& frame, quint32 limit = frameLimit) {
     std::array<char, 5> header{};
     if (const Waited waited = readExactly(server, waiting, header.data(), header.size());
         waited != Waited::ready)
@@ -279,11 +309,86 @@ Waited readFrame(Server& server, Waiting& waiting, Frame& frame) {
     frame.channel = header[0];
     frame.length = fromBigEndian(header.data() + 1);
     frame.data.clear();
-    // Input requests carry the most they want to read, no data.
-    if (frame.channel == 'I' || frame.channel == 'L')
+    switch (frame.channel) {
+    case 'I':
+    case 'L':
+        // Input requests carry the most they want to read, no data.
         return Waited::ready;
-    frame.data.resize(qsizetype(frame.length));
-    return readExactly(server, waiting, frame.data.data(), size_t(frame.length));
+    case 'r':
+        if (frame.length != 4)
+            return Waited::invalid;
+        break;
+    case 'o':
+    case 'e':
+    case 'd':
+        if (frame.length > limit)
+            return Waited::invalid;
+        break;
+    default:
+        return Waited::invalid;
+    }
+    while (frame.data.size() < qsizetype(frame.length)) {
+        const qsizetype held = frame.data.size();
+        const quint32 slice = std::min<quint32>(readSlice, frame.length - quint32(held));
+        frame.data.resize(held + slice);
+        if (const Waited waited = readExactly(server, waiting, frame.data.data() + held, slice);
+            waited != Waited::ready)
+            return waited;
+    }
+    return Waited::ready;
+}
+
+// "capabilities: getencoding runcommand\nencoding: UTF-8\npid: 31775\npgid: 30865" on the output channel.
+bool isGreeting(const Frame& hello) {
+    if (hello.channel != 'o' || !hello.data.startsWith("capabilities:"))
+        return false;
+    const QByteArray capabilities = hello.data.left(hello.data.indexOf('\n')).mid(13);
+    return capabilities.split(' ').contains("runcommand");
+}
+
+// The command's arguments as runcommand takes them: joined by NUL, after their length; none when an
+// argument holds a NUL itself.
+std::optional<QByteArray> encodedCommand(const QStringList& arguments) {
+    QByteArray joined;
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        if (index > 0)
+            joined += '\0';
+        const QByteArray argument = arguments[index].toUtf8();
+        if (argument.contains('\0'))
+            return std::nullopt;
+        joined += argument;
+    }
+    return "runcommand\n" + bigEndian(quint32(joined.size())) + joined;
+}
+
+// Sends a command and collects its answer up to its result; ready once the result came.
+Waited converse(Server& server, Waiting& waiting, const QByteArray& command, CommandOutput& output) {
+    if (!sendAll(server.input, command))
+        return Waited::closed;
+    Frame frame;
+    for (;;) {
+        if (const Waited waited = readFrame(server, waiting, frame); waited != Waited::ready)
+            return waited;
+        switch (frame.channel) {
+        case 'o':
+            output.stdout += frame.data;
+            break;
+        case 'e':
+            output.stderr += frame.data;
+            break;
+        case 'r':
+            output.status = qint32(fromBigEndian(frame.data.constData()));
+            return Waited::ready;
+        case 'I':
+        case 'L':
+            // --noninteractive keeps hg from asking; should it ask all the same, it reads the end of input.
+            if (!sendAll(server.input, bigEndian(0)))
+                return Waited::closed;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 struct Spawned {
@@ -358,27 +463,30 @@ void registerEnd() {
     });
 }
 
-// What one attempt came to.
-enum class Attempt { served, noServer, again };
+// What one attempt came to. retired: the server found had read files changed since, and was ended.
+enum class Attempt { served, noServer, again, retired };
 
 class Serving {
 public:
     Serving(const Request& request, const CommandRunner::CancellationCheck& isCancelled)
         : request(request)
         , isCancelled(isCancelled ? &isCancelled : nullptr)
-        , stamp(configurationStamp(request.directory, request.environment))
         , limit(ChildProcess::currentTimeLimit()) {}
 
     // A server found ended, or stopped, makes way for a fresh one; so does one that stops while it serves.
     // When the fresh one stops too, the command fails; when it ends otherwise, plain hg runs instead.
     std::optional<CommandOutput> run() {
-        for (int attempts = 0; attempts < 2; ++attempts) {
+        // Each server of the folder is retired at most once.
+        int retirements = 0;
+        for (int attempts = 0; attempts < 2;) {
             unresponsive = false;
             const Attempt outcome = attempt();
             if (outcome == Attempt::served)
                 return result;
             if (outcome == Attempt::noServer)
                 return std::nullopt;
+            if (outcome != Attempt::retired || ++retirements > serversPerFolder)
+                ++attempts;
         }
         if (unresponsive)
             throw PlatformError(QStringLiteral("Mercurial stopped answering while reading ") +
@@ -392,8 +500,8 @@ private:
     Attempt attempt() {
         std::shared_ptr<Server> server;
         bool fresh = false;
-        // Servers whose files changed end outside the pool's lock, when this goes; a busy one when its
-        // command is done.
+        // Servers of another hg or environment end outside the pool's lock, when this goes; a busy one when
+        // its command is done.
         Servers retired;
         {
             Pool& servers = pool();
@@ -402,20 +510,26 @@ private:
                 return Attempt::noServer;
             Servers& folder = servers.servers[request.directory];
             std::erase_if(folder, [&](const std::shared_ptr<Server>& running) {
-                const bool outdated = running->program != request.program ||
-                                      running->environment != request.environment || running->stamp != stamp;
+                const bool outdated =
+                    running->program != request.program || running->environment != request.environment;
                 if (outdated)
                     retired.push_back(running);
                 return outdated;
             });
-            if (std::ranges::any_of(folder,
-                                    [](const auto& running) { return running->failedToStart.load(); }))
-                return Attempt::noServer;
+            // A folder whose server could not start runs plain hg until its files change; whoever finds the
+            // mark looks at them, or, while another does, runs plain hg.
+            const auto mark = std::ranges::find_if(
+                folder, [](const auto& running) { return running->failedToStart.load(); });
+            if (mark != folder.end()) {
+                if (!(*mark)->busy.try_lock())
+                    return Attempt::noServer;
+                server = *mark;
+            }
             for (const std::shared_ptr<Server>& running : folder) {
-                if (running->busy.try_lock()) {
-                    server = running;
+                if (server)
                     break;
-                }
+                if (running->busy.try_lock())
+                    server = running;
             }
             if (!server) {
                 // A command that finds them all busy runs through plain hg.
@@ -425,7 +539,6 @@ private:
                 server->program = request.program;
                 server->environment = request.environment;
                 server->directory = request.directory;
-                server->stamp = stamp;
                 server->busy.lock();
                 folder.push_back(server);
                 fresh = true;
@@ -438,88 +551,113 @@ private:
             const Attempt started = start(*server);
             if (started != Attempt::served)
                 return started;
+        } else if (server->isOutdated()) {
+            discard(*server);
+            return Attempt::retired;
+        } else if (server->failedToStart) {
+            return Attempt::noServer;
         } else if (server->hasEnded() || isStopped(server->pid)) {
             discard(*server);
             return Attempt::again;
         }
+        // Where a hook runs for every status, a part of one would run it with patterns nobody typed.
+        if (request.part && server->statusHooked)
+            return Attempt::noServer;
         const Attempt served = serve(*server);
         server->lastUsed = Clock::now();
         return served;
     }
 
+    // Starts the server and asks it what it read. Whatever the files say from then on is measured against
+    // how they looked before it read them: those known beforehand are looked at before it starts; one that
+    // only the server names, written since the start began, may have been read either way, and makes the
+    // server retire at its next command.
     Attempt start(Server& server) {
-        const std::optional<Spawned> spawned = spawn(server.program, server.environment, server.directory);
-        if (spawned) {
+        server.watched = watchedFiles(server.directory, server.environment, server.program, std::nullopt);
+        server.stamp = stampOf(server.watched);
+        const qint64 started = realTimeNow();
+        std::optional<ConfigurationSources> sources;
+        if (const std::optional<Spawned> spawned =
+                spawn(server.program, server.environment, server.directory)) {
             server.pid = spawned->pid;
             server.input = spawned->input;
             server.output = spawned->output;
             Waiting waiting(server.pid, isCancelled, deadline());
             Frame hello;
-            const Waited waited = readFrame(server, waiting, hello);
-            if (waited == Waited::ready && hello.channel == 'o' && hello.data.contains("runcommand"))
-                return Attempt::served;
-            if (waited != Waited::ready && waited != Waited::closed)
+            Waited waited = readFrame(server, waiting, hello, greetingLimit);
+            if (waited == Waited::ready && !isGreeting(hello))
+                waited = Waited::invalid;
+            CommandOutput said;
+            if (waited == Waited::ready) {
+                Waiting answering(server.pid, isCancelled, deadline());
+                waited = converse(server, answering,
+                                  *encodedCommand(fixedArguments() + configurationSourceArguments()), said);
+            }
+            if (waited == Waited::cancelled || waited == Waited::timedOut || waited == Waited::unresponsive)
                 return failed(server, waited, {});
+            if (waited == Waited::ready && said.status == 0)
+                sources = parseConfigurationSources(said.stdout);
         }
-        // It cannot start (a broken configuration, an hg without the server): plain hg runs, and says
-        // why, until the files or the hg change.
-        server.kill();
-        server.failedToStart = true;
+        if (sources) {
+            const QSet<QString> known(server.watched.cbegin(), server.watched.cend());
+            QStringList named;
+            for (const QString& file :
+                 watchedFiles(server.directory, server.environment, server.program, sources)) {
+                if (!known.contains(file))
+                    named.append(file);
+            }
+            const Stamp namedStamp = stampOf(named);
+            server.unsure = touchedSince(namedStamp, started);
+            server.watched += named;
+            server.stamp.insert(server.stamp.end(), namedStamp.begin(), namedStamp.end());
+            server.statusHooked = sources->statusHooked;
+            return Attempt::served;
+        }
+        // It cannot start (a broken configuration, an hg without the server, an extension that writes to
+        // the output ahead of the greeting): plain hg runs, and says why, until the files or the hg change.
+        markFailed(server);
         return Attempt::noServer;
     }
 
-    Attempt serve(Server& server) {
-        QByteArray command = "runcommand\n";
-        QByteArray joined;
-        for (qsizetype index = 0; index < request.arguments.size(); ++index) {
-            if (index > 0)
-                joined += '\0';
-            const QByteArray argument = request.arguments[index].toUtf8();
-            if (argument.contains('\0'))
-                return Attempt::noServer;
-            joined += argument;
+    // The server stays as the folder's mark; the folder's other servers go, as they would serve nothing
+    // more (a busy one once its command is done).
+    static void markFailed(Server& server) {
+        Servers others;
+        {
+            Pool& servers = pool();
+            const std::lock_guard lock(servers.mutex);
+            if (const auto found = servers.servers.find(server.directory); found != servers.servers.end()) {
+                std::erase_if(found->second, [&](const std::shared_ptr<Server>& running) {
+                    if (running.get() == &server)
+                        return false;
+                    others.push_back(running);
+                    return true;
+                });
+            }
         }
-        command += bigEndian(quint32(joined.size())) + joined;
-        if (!sendAll(server.input, command))
-            return failed(server, Waited::closed, {});
+        server.kill();
+        server.failedToStart = true;
+    }
 
+    Attempt serve(Server& server) {
+        const std::optional<QByteArray> command = encodedCommand(request.arguments);
+        if (!command)
+            return Attempt::noServer;
         CommandOutput output;
         Waiting waiting(server.pid, isCancelled, deadline());
-        Frame frame;
-        for (;;) {
-            const Waited waited = readFrame(server, waiting, frame);
-            if (waited == Waited::cancelled) {
-                finishCancelled(server);
-                throw CancellationError();
-            }
-            if (waited != Waited::ready)
-                return failed(server, waited, output);
-            switch (frame.channel) {
-            case 'o':
-                output.stdout += frame.data;
-                break;
-            case 'e':
-                output.stderr += frame.data;
-                break;
-            case 'r':
-                if (frame.data.size() != 4)
-                    return failed(server, Waited::closed, output);
-                output.status = qint32(fromBigEndian(frame.data.constData()));
-                result = output;
-                return Attempt::served;
-            case 'I':
-            case 'L':
-                // --noninteractive keeps hg from asking; should it ask all the same, it reads the end of
-                // input.
-                if (!sendAll(server.input, bigEndian(0)))
-                    return failed(server, Waited::closed, output);
-                break;
-            default:
-                // Upper-case channels are ones a client must understand.
-                if (frame.channel >= 'A' && frame.channel <= 'Z')
-                    return failed(server, Waited::closed, output);
-                break;
-            }
+        switch (const Waited waited = converse(server, waiting, *command, output)) {
+        case Waited::ready:
+            result = output;
+            return Attempt::served;
+        case Waited::cancelled:
+            finishCancelled(server);
+            throw CancellationError();
+        case Waited::invalid:
+            // What broke the protocol once would again: the folder runs plain hg until its files change.
+            markFailed(server);
+            return Attempt::noServer;
+        default:
+            return failed(server, waited, output);
         }
     }
 
@@ -531,8 +669,7 @@ private:
         while (readFrame(server, waiting, frame) == Waited::ready) {
             if (frame.channel == 'r')
                 return;
-            if (frame.channel == 'I' || frame.channel == 'L' ||
-                (frame.channel >= 'A' && frame.channel <= 'Z'))
+            if (frame.channel == 'I' || frame.channel == 'L')
                 break;
         }
         discard(server);
@@ -575,7 +712,6 @@ private:
     const Request& request;
     // None for a command nobody cancels, whose waits then look at the server less often.
     const CommandRunner::CancellationCheck* isCancelled;
-    const QByteArray stamp;
     const std::optional<milliseconds> limit;
     CommandOutput result;
     bool unresponsive = false;

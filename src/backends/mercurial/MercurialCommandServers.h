@@ -32,15 +32,23 @@ struct Request {
     QStringList arguments;
     // How a failure names the command.
     QString shownAs;
+    // A part of a status (its -I or -X patterns are no user's): none runs it where the repository's
+    // configuration has a hook on status, nor where no server can take it; the caller reads the status
+    // whole instead.
+    bool part = false;
 };
 
 // The most servers that run for one folder; each costs tens of megabytes.
 constexpr int serversPerFolder = 3;
 
 // Runs one read-only command on an idle server of the folder, starting one when none is idle and fewer than
-// three run, and starting them afresh when a configuration file they read has changed since (a server reads
-// them only once). Returns none when no server can take the command now (servers turned off, a server
-// cannot start, or all are serving other commands): the caller then runs plain hg. A server that stays
+// three run. A server asks itself once, as it starts, which files it read (configuration files, ignore files
+// and the hg program, see watchedFiles), and is started afresh when one of them has changed since: hg reads
+// its configuration only once and checks ignore files other than the root .hgignore never, that one to the
+// whole second. Returns none when no server can take the command now (servers turned off, a server cannot
+// start, or all are serving other commands): the caller then runs plain hg. A server whose output is not the
+// protocol (text ahead of its greeting, an unknown channel) ends at once, and the folder's commands run
+// through plain hg until its files change. A server that stays
 // stopped (SIGSTOP, a debugger) for a few seconds is ended and the command runs once more on a fresh one;
 // when that one stops too, the call throws PlatformError. Under a ChildProcess::ReadingTimeLimit a command
 // that outlives the limit ends its server and throws TimeLimitFailure. When isCancelled says so, the call

@@ -51,7 +51,7 @@ QString withLockNote(const QString& output, const std::optional<QString>& direct
 
 // Both ways of running a command fail alike, with the lock named where one held it up.
 template <typename Work>
-CommandOutput notingLocks(const std::optional<QString>& directory, Work work) {
+auto notingLocks(const std::optional<QString>& directory, Work work) -> decltype(work()) {
     try {
         return work();
     } catch (const MercurialFailure& failure) {
@@ -96,12 +96,13 @@ bool talksToRemote(const QStringList& arguments) {
 }
 
 std::optional<CommandOutput> served(const QStringList& arguments, const QString& directory,
-                                    const CommandRunner::CancellationCheck& isCancelled) {
+                                    const CommandRunner::CancellationCheck& isCancelled, bool part = false) {
     const std::optional<QString> hg = executablePath();
     if (!hg)
         throw MercurialFailure::notInstalled();
     return CommandServers::run(
-        {*hg, childEnvironment(), directory, fixedArguments() + arguments, shownAs(arguments)}, isCancelled);
+        {*hg, childEnvironment(), directory, fixedArguments() + arguments, shownAs(arguments), part},
+        isCancelled);
 }
 
 } // namespace
@@ -150,6 +151,14 @@ CommandOutput read(const QStringList& arguments, const QString& directory, const
         if (const std::optional<CommandOutput> output = served(arguments, directory, {}))
             return judged(*output, arguments, accepted);
         return runPlain({}, arguments, directory, accepted);
+    });
+}
+
+std::optional<CommandOutput> readPart(const QStringList& arguments, const QString& directory) {
+    return notingLocks(directory, [&]() -> std::optional<CommandOutput> {
+        if (const std::optional<CommandOutput> output = served(arguments, directory, {}, true))
+            return judged(*output, arguments, {0});
+        return std::nullopt;
     });
 }
 

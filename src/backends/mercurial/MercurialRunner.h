@@ -35,6 +35,10 @@ CommandOutput run(const QStringList& arguments, const std::optional<QString>& di
 CommandOutput read(const QStringList& arguments, const QString& directory,
                    const QSet<qint32>& accepted = {0});
 
+// A read of a part of a status (its -I or -X patterns are no user's) on a server; none where the
+// repository's configuration has a hook on status or no server can take it: the caller reads it whole.
+std::optional<CommandOutput> readPart(const QStringList& arguments, const QString& directory);
+
 // A read that stops when isCancelled says so (CancellationError); plain hg then runs through
 // CommandRunner::runBlocking. Returns every status; the caller judges it.
 CommandOutput readCancellable(const QStringList& arguments, const QString& directory,

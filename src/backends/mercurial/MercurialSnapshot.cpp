@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <future>
@@ -47,14 +48,17 @@ std::vector<QStringList> groupsOfTopFolders(const QString& path, int parts) {
     return groups;
 }
 
-// The status of the folders (flag "-I") or of all but them ("-X"). A failure names the status command of
-// the whole working copy, as the user would run it.
-QByteArray partialStatus(const QString& path, const QString& flag, const QStringList& folders) {
+// The status of the folders (flag "-I") or of all but them ("-X"); none where it must be read whole. A
+// failure names the status command of the whole working copy, as the user would run it.
+std::optional<QByteArray> partialStatus(const QString& path, const QString& flag,
+                                        const QStringList& folders) {
     QStringList arguments = statusArguments();
     for (const QString& folder : folders)
         arguments << flag << QStringLiteral("path:") + folder;
     try {
-        return read(arguments, path).stdout;
+        if (const std::optional<CommandOutput> output = readPart(arguments, path))
+            return output->stdout;
+        return std::nullopt;
     } catch (const MercurialFailure& failure) {
         if (failure.failureCase() != ToolFailure::Case::command)
             throw;
@@ -140,6 +144,8 @@ std::future<void> besideThisThread(std::function<void()> work) {
 // status of the working copy is most of a snapshot's time, so each lane reads a part of it, then one lane
 // the history and another everything else; the "-X" part, which costs hg the most for as many folders (and
 // takes the top's own files), runs alone. Plain hg's start-up would make the parts cost more than the whole.
+// A repository whose hooks run on status, or whose servers cannot take a part, has it read whole, once, by
+// the first lane that finds so.
 RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     RepositorySnapshot snapshot;
     const std::vector<QStringList> groups = groupsOfTopFolders(path, laneCount);
@@ -147,14 +153,21 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     for (const QStringList& group : groups)
         grouped += group;
     std::array<QByteArray, laneCount> statusParts;
+    std::atomic<bool> readWhole = groups.empty();
+    QByteArray wholeStatus;
     CommandOutput resolve;
     const auto readStatusPart = [&](size_t part) {
-        if (groups.empty())
-            statusParts[part] = read(statusArguments(), path).stdout;
-        else if (part < groups.size())
-            statusParts[part] = partialStatus(path, QStringLiteral("-I"), groups[part]);
-        else
-            statusParts[part] = partialStatus(path, QStringLiteral("-X"), grouped);
+        if (groups.empty()) {
+            wholeStatus = read(statusArguments(), path).stdout;
+            return;
+        }
+        const std::optional<QByteArray> status = part < groups.size()
+                                                     ? partialStatus(path, QStringLiteral("-I"), groups[part])
+                                                     : partialStatus(path, QStringLiteral("-X"), grouped);
+        if (status)
+            statusParts[part] = *status;
+        else if (!readWhole.exchange(true))
+            wholeStatus = read(statusArguments(), path).stdout;
     };
     // With two groups the rest has a lane of its own; with one it goes before the short listings.
     const bool restAlone = groups.size() + 1 == size_t(laneCount);
@@ -179,9 +192,9 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
         restDone.get();
     Lane::rethrowFirst({&own, &listings, &rest});
     // Every record ends with its NUL; the one between keeps a part that lacked it apart.
-    QByteArray status;
+    QByteArray status = wholeStatus;
     for (const QByteArray& part : statusParts) {
-        if (!part.isEmpty())
+        if (!readWhole && !part.isEmpty())
             status += part + '\0';
     }
     snapshot.files = markUnresolved(parseStatus(status), parseUnresolved(resolve.stdout));

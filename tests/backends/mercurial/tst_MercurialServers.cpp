@@ -1,15 +1,20 @@
+#include "backends/ChildProcess.h"
 #include "backends/mercurial/MercurialBackend.h"
 #include "backends/mercurial/MercurialCommandServers.h"
+#include "backends/mercurial/MercurialConfigStamp.h"
 #include "support/ScratchRepository.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <vector>
 
 using namespace tandril;
@@ -80,6 +85,62 @@ QStringList plainCommands(const QString& log) {
     return commands;
 }
 
+// Each file as its state letter, a space and its path.
+QStringList listed(const QList<WorkingFile>& files) {
+    QStringList lines;
+    for (const WorkingFile& file : files)
+        lines.append(rawValue(file.state) + QLatin1Char(' ') + file.path);
+    return lines;
+}
+
+// What plain hg status lists in the repository now, as listed gives it.
+QStringList plainStatus(const ScratchRepository& repository) {
+    return listed(MercurialBackend::parseStatus(repository.hg({"status", "-0"})));
+}
+
+QStringList servedStatus(const ScratchRepository& repository) {
+    CommandServers::setEnabled(true);
+    return listed(MercurialBackend::loadSnapshot(repository.path()).files);
+}
+
+// Runs its work when it goes, however the test ends.
+class AtEnd {
+public:
+    explicit AtEnd(std::function<void()> work)
+        : work(std::move(work)) {}
+    ~AtEnd() { work(); }
+    AtEnd(const AtEnd&) = delete;
+    AtEnd& operator=(const AtEnd&) = delete;
+
+private:
+    std::function<void()> work;
+};
+
+// HGRCPATH is the sealed one again when the value goes.
+AtEnd restoringHgrcPath() {
+    return AtEnd([previous = qgetenv("HGRCPATH")] { qputenv("HGRCPATH", previous); });
+}
+
+void addToHgrcPath(const QString& path) {
+    qputenv("HGRCPATH", qgetenv("HGRCPATH") + ':' + QFile::encodeName(path));
+}
+
+// Replaces the file at path by a new one, as an installer does: written beside it, then renamed over it.
+void replaceFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions = {}) {
+    const QString next = path + QStringLiteral(".new");
+    writeFile(next, content, permissions);
+    QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0);
+}
+
+// A copy of the hg program at <prefix>/bin/hg: hg reads <prefix>/etc/mercurial/hgrc and its hgrc.d.
+QString hgUnder(const QTemporaryDir& prefix) {
+    const QString hg = prefix.filePath(QStringLiteral("bin/hg"));
+    QDir().mkpath(QFileInfo(hg).path());
+    QFile::copy(QStandardPaths::findExecutable(QStringLiteral("hg")), hg);
+    QFile(hg).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return hg;
+}
+
 bool processExists(pid_t pid) {
     return ::kill(pid, 0) == 0;
 }
@@ -114,14 +175,6 @@ std::pair<RepositorySnapshot, RepositorySnapshot> servedAndPlainSnapshots(const 
     RepositorySnapshot served = MercurialBackend::loadSnapshot(path);
     CommandServers::setEnabled(false);
     return {std::move(served), MercurialBackend::loadSnapshot(path)};
-}
-
-// Each file as its state letter, a space and its path.
-QStringList listed(const QList<WorkingFile>& files) {
-    QStringList lines;
-    for (const WorkingFile& file : files)
-        lines.append(rawValue(file.state) + QLatin1Char(' ') + file.path);
-    return lines;
 }
 
 } // namespace
@@ -356,6 +409,282 @@ private Q_SLOTS:
             QCOMPARE(repository.hg({"log", "-r", ".", "-T", "{desc}"}), QByteArray("Third"));
         }
         QCOMPARE(plainCommands(log), writes);
+    }
+
+    // hg checks only the root .hgignore again, by its size and whole seconds, and the configuration never;
+    // after an edit of any ignore file it reads, the next refresh on warm servers shows what plain hg does.
+    void editedIgnoreFileIsSeen_data() {
+        QTest::addColumn<QString>("wiring");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<bool>("sameSize");
+        QTest::newRow("root") << QString() << QStringLiteral(".hgignore") << false;
+        QTest::newRow("root, same size within a second") << QString() << QStringLiteral(".hgignore") << true;
+        QTest::newRow("ui.ignore of the user's")
+            << QStringLiteral("user") << QStringLiteral("~/global-ignore") << false;
+        QTest::newRow("ui.ignore.NAME of the repository's")
+            << QStringLiteral("named") << QStringLiteral(".hg/named-ignore") << false;
+        QTest::newRow("include:") << QStringLiteral("include") << QStringLiteral("patterns/first") << false;
+        QTest::newRow("include: in an included file")
+            << QStringLiteral("include") << QStringLiteral("patterns/second") << false;
+        QTest::newRow("subinclude:") << QStringLiteral("subinclude") << QStringLiteral("sub/.hgignore")
+                                     << false;
+        QTest::newRow("include: in a subincluded file")
+            << QStringLiteral("subinclude") << QStringLiteral("sub/more") << false;
+    }
+
+    void editedIgnoreFileIsSeen() {
+        QFETCH(QString, wiring);
+        QFETCH(QString, edited);
+        QFETCH(bool, sameSize);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        const QString home = test::sealedHome();
+        const auto path = [&](const QString& relative) {
+            return relative.startsWith(QLatin1String("~/")) ? home + relative.mid(1)
+                                                            : repository.filePath(relative);
+        };
+        const auto write = [&](const QString& relative, const QByteArray& content) {
+            QDir().mkpath(QFileInfo(path(relative)).path());
+            writeFile(path(relative), content);
+        };
+        const QByteArray before = "syntax: glob\n*.tmp\n";
+        const QByteArray after = sameSize ? "syntax: glob\n*.log\n" : "syntax: glob\n*.tmp\nbuild.log\n";
+        const AtEnd restored = restoringHgrcPath();
+        const AtEnd removed([&] { QFile::remove(home + QStringLiteral("/global-ignore")); });
+        if (wiring == QLatin1String("user")) {
+            write(QStringLiteral(".hg/user.rc"), "[ui]\nignore = ~/global-ignore\n");
+            addToHgrcPath(repository.filePath(QStringLiteral(".hg/user.rc")));
+        } else if (wiring == QLatin1String("named")) {
+            write(QStringLiteral(".hg/hgrc"), "[ui]\nignore.extra = .hg/named-ignore\n");
+        } else if (wiring == QLatin1String("include")) {
+            write(QStringLiteral(".hgignore"), "include:patterns/first\n");
+            write(QStringLiteral("patterns/first"), "include:patterns/second\nsyntax: glob\n*.tmp\n");
+        } else if (wiring == QLatin1String("subinclude")) {
+            write(QStringLiteral(".hgignore"), "subinclude:sub/.hgignore\n");
+            write(QStringLiteral("sub/.hgignore"), "include:more\nsyntax: glob\n*.tmp\n");
+        }
+        write(edited, before);
+        for (const char* file : {"tracked.txt", "build.log", "x.tmp", "sub/build.log", "sub/x.tmp"})
+            repository.write(QString::fromUtf8(file), "one\n");
+        repository.hg({"add", "-q", "tracked.txt"});
+        // Warm servers whose ignore rules were read, then the edit and the next refresh; hg misses a
+        // same-size edit within the second of the write it last read, so that one is written once more,
+        // read, and edited within one second.
+        servedStatus(repository);
+        const QStringList shown = servedStatus(repository);
+        QCOMPARE(shown, plainStatus(repository));
+        if (sameSize) {
+            QThread::msleep(uint(1020 - QDateTime::currentMSecsSinceEpoch() % 1000));
+            write(edited, before);
+            servedStatus(repository);
+        }
+        write(edited, after);
+        const QStringList next = servedStatus(repository);
+
+        const QStringList plain = plainStatus(repository);
+        QCOMPARE(next, plain);
+        QVERIFY(plain != shown);
+    }
+
+    // A server reads files beyond the user's and the repository's configuration; a change to any of them
+    // is read by the next command.
+    void everyFileAServerReadIsWatched_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a share's source .hg/hgrc") << QStringLiteral("share");
+        QTest::newRow("the hg's own etc/mercurial/hgrc") << QStringLiteral("prefix");
+        QTest::newRow("a file new in the hg's own etc/mercurial/hgrc.d") << QStringLiteral("prefix folder");
+        QTest::newRow("the hg program replaced") << QStringLiteral("program");
+    }
+
+    void everyFileAServerReadIsWatched() {
+        QFETCH(QString, kind);
+        CommandServers::setEnabled(true);
+        const ScratchRepository source(RepositoryKind::mercurial);
+        const QTemporaryDir prefix;
+        const AtEnd restored = restoringHgrcPath();
+        std::function<void(const QByteArray&)> change;
+        QString repository = source.path();
+        std::optional<QTemporaryDir> shares;
+        if (kind == QLatin1String("share")) {
+            shares.emplace();
+            repository = shares->filePath(QStringLiteral("share"));
+            test::runTool(QStringLiteral("hg"),
+                          {"--config", "extensions.share=", "share", "-q", source.path(), repository},
+                          shares->path());
+            change = [&](const QByteArray& address) {
+                writeFile(source.filePath(QStringLiteral(".hg/hgrc")),
+                          "[paths]\ndefault = " + address + '\n');
+            };
+        } else if (kind.startsWith(QLatin1String("prefix"))) {
+            // The system's files are read only without HGRCPATH; the user's ~/.hgrc is the sealed one.
+            qunsetenv("HGRCPATH");
+            qputenv("HG", hgUnder(prefix).toUtf8());
+            const QString file = kind == QLatin1String("prefix")
+                                     ? prefix.filePath(QStringLiteral("etc/mercurial/hgrc"))
+                                     : prefix.filePath(QStringLiteral("etc/mercurial/hgrc.d/paths.rc"));
+            QDir().mkpath(prefix.filePath(QStringLiteral("etc/mercurial")));
+            change = [file](const QByteArray& address) {
+                QDir().mkpath(QFileInfo(file).path());
+                writeFile(file, "[paths]\ndefault = " + address + '\n');
+            };
+        } else {
+            const QString hg = hgUnder(prefix);
+            qputenv("HG", hg.toUtf8());
+            change = [hg](const QByteArray& address) {
+                replaceFile(hg,
+                            "#!/bin/sh\nexec '" +
+                                QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("hg"))) +
+                                "' --config 'paths.default=" + address + "' \"$@\"\n",
+                            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            };
+        }
+        MercurialBackend::loadPaths(repository);
+        for (const QByteArray address : {"/srv/one", "/srv/second", "/srv/third one"}) {
+            change(address);
+            QCOMPARE(MercurialBackend::loadPaths(repository).value(QStringLiteral("default")),
+                     QString::fromUtf8(address));
+        }
+    }
+
+    // Text that an extension writes to the server's output, ahead of its greeting or amid a command's frames,
+    // is no protocol: the server ends at once and the commands run through plain hg, as fast as plain hg,
+    // refresh after refresh.
+    void extensionOutputAheadOfTheGreetingRunsPlain_data() {
+        QTest::addColumn<QByteArray>("extension");
+        QTest::newRow("print at import") << QByteArray("print('hello from an extension')\n");
+        QTest::newRow("print without flush")
+            << QByteArray("import sys\nsys.stdout.write('hello from an extension\\n')\n");
+        QTest::newRow("os.write at import") << QByteArray("import os\nos.write(1, b'hello at import\\n')\n");
+        QTest::newRow("os.write in reposetup") << QByteArray(
+            "import os\ndef reposetup(ui, repo):\n    os.write(1, b'hello from reposetup\\n')\n");
+        // A command's own output goes through the server's channels; only its raw stream lets bytes past.
+        const QByteArray amidFrames = "from mercurial import commands, extensions\n"
+                                      "def wrapped(orig, ui, repo, *args, **options):\n"
+                                      "    raw = getattr(ui.fout, 'out', None)\n"
+                                      "    if raw is not None:\n"
+                                      "        raw.write(JUNK)\n"
+                                      "        raw.flush()\n"
+                                      "    return orig(ui, repo, *args, **options)\n"
+                                      "def uisetup(ui):\n"
+                                      "    extensions.wrapcommand(commands.table, b'branch', wrapped)\n";
+        QTest::newRow("an unknown channel amid a command")
+            << QByteArray(amidFrames).replace("JUNK", "b'xjunk'");
+        QTest::newRow("a length beyond any answer amid a command")
+            << QByteArray(amidFrames).replace("JUNK", "b'o\\xff\\xff\\xff\\xf0'");
+    }
+
+    void extensionOutputAheadOfTheGreetingRunsPlain() {
+        QFETCH(QByteArray, extension);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral(".hg/noisy.py"), extension);
+        repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nnoisy = .hg/noisy.py\n");
+        buildManyFolders(repository);
+        // A server that waited for the rest of a "frame" would wait out this limit and fail the refresh.
+        const AtEnd restored(
+            [previous = ChildProcess::readingTimeLimit()] { ChildProcess::setReadingTimeLimit(previous); });
+        ChildProcess::setReadingTimeLimit(std::chrono::seconds(20));
+        const ChildProcess::ReadingTimeLimit limit;
+        // The snapshot as a text, or its failure's: plain hg's JSON has the extension's text in front.
+        const auto outcome = [&](bool onServers) {
+            CommandServers::setEnabled(onServers);
+            try {
+                const RepositorySnapshot snapshot = MercurialBackend::loadSnapshot(repository.path());
+                return listed(snapshot.files).join(QLatin1Char('\n')) + QLatin1Char('\n') + snapshot.branch;
+            } catch (const Failure& failure) {
+                return failure.description();
+            }
+        };
+        const auto paths = [&](bool onServers) {
+            CommandServers::setEnabled(onServers);
+            return MercurialBackend::loadPaths(repository.path());
+        };
+        const QString plain = outcome(false);
+        const QMap<QString, QString> plainPaths = paths(false);
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            QCOMPARE(outcome(true), plain);
+            QCOMPARE(paths(true), plainPaths);
+            QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
+        }
+    }
+
+    // A hook on status runs once a refresh, with the command a user would type, as with plain hg.
+    void statusHookSeesTheWholeCommand_data() {
+        QTest::addColumn<QByteArray>("hook");
+        QTest::newRow("pre-status") << QByteArray("pre-status");
+        QTest::newRow("post-status.named") << QByteArray("post-status.named");
+    }
+
+    void statusHookSeesTheWholeCommand() {
+        QFETCH(QByteArray, hook);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        buildManyFolders(repository);
+        repository.write(QStringLiteral(".hg/hgrc"),
+                         "[hooks]\n" + hook + " = echo \"$HG_ARGS\" >>.hg/hook.log\n");
+        const QString log = repository.filePath(QStringLiteral(".hg/hook.log"));
+        const auto [served, plain] = servedAndPlainSnapshots(repository.path());
+        QCOMPARE(served.files, plain.files);
+        const QByteArray calls = repository.read(QStringLiteral(".hg/hook.log"));
+        QCOMPARE(calls, QByteArray("--noninteractive --color never status -0\n"
+                                   "--noninteractive --color never status -0\n"));
+        QFile::remove(log);
+        const auto [again, plainAgain] = servedAndPlainSnapshots(repository.path());
+        QCOMPARE(again.files, plainAgain.files);
+        QCOMPARE(repository.read(QStringLiteral(".hg/hook.log")),
+                 QByteArray("--noninteractive --color never status -0\n"
+                            "--noninteractive --color never status -0\n"));
+    }
+
+    // What a server says it read: every file hg looked for or took an item from, the ignore settings, the
+    // extension files, and whether a hook runs on status (with or without a ".name"; never another
+    // command's, nor a hook's priority).
+    void configurationSourcesAreRead_data() {
+        QTest::addColumn<QByteArray>("hook");
+        QTest::addColumn<bool>("statusHooked");
+        QTest::newRow("pre-status") << QByteArray("pre-status") << true;
+        QTest::newRow("post-status.log") << QByteArray("post-status.log") << true;
+        QTest::newRow("fail-status") << QByteArray("fail-status") << true;
+        QTest::newRow("pre-statusx") << QByteArray("pre-statusx") << false;
+        QTest::newRow("pre-commit") << QByteArray("pre-commit") << false;
+        QTest::newRow("priority.pre-status") << QByteArray("priority.pre-status") << false;
+    }
+
+    void configurationSourcesAreRead() {
+        QFETCH(QByteArray, hook);
+        QFETCH(bool, statusHooked);
+        const QByteArray fields = QByteArrayList{"/work/repo/.hg/hgrc:2",
+                                                 "ui.ignore",
+                                                 "~/.hgignore",
+                                                 "/work/repo/.hg/more.rc:3",
+                                                 "ui.ignore.extra",
+                                                 "/srv/extra",
+                                                 "/work/repo/.hg/hgrc:5",
+                                                 "hooks." + hook,
+                                                 "echo one\ntwo",
+                                                 "/home/ann/.hgrc:2",
+                                                 "extensions.helper",
+                                                 "~/helper.py",
+                                                 "/home/ann/.hgrc:3",
+                                                 "extensions.rebase",
+                                                 "",
+                                                 "repo",
+                                                 "bundle.mainreporoot",
+                                                 "/work/repo",
+                                                 "--debug",
+                                                 "ui.debug",
+                                                 "True"}
+                                      .join('\0') +
+                                  '\0';
+        const QByteArray output = "read config from: resource:mercurial.defaultrc.mergetools.rc\n"
+                                  "read config from: /usr/etc/mercurial/hgrc\n"
+                                  "read config from: /home/ann/.hgrc\n" +
+                                  fields;
+        const MercurialBackend::ConfigurationSources sources =
+            MercurialBackend::parseConfigurationSources(output);
+        QCOMPARE(sources.files, (QStringList{"/usr/etc/mercurial/hgrc", "/home/ann/.hgrc",
+                                             "/work/repo/.hg/hgrc", "/work/repo/.hg/more.rc"}));
+        QCOMPARE(sources.root, QStringLiteral("/work/repo"));
+        QCOMPARE(sources.ignoreSettings, (QStringList{"~/.hgignore", "/srv/extra"}));
+        QCOMPARE(sources.extensionPaths, QStringList{"~/helper.py"});
+        QCOMPARE(sources.statusHooked, statusHooked);
     }
 
     // An hg that cannot serve still runs every command itself.
