@@ -626,6 +626,9 @@ private:
         {
             Pool& servers = pool();
             const std::lock_guard lock(servers.mutex);
+            // Marked under the lock: a lane that looks at the folder in between would otherwise find room
+            // for a fresh server, which would break the protocol again and outlive this one.
+            server.failedToStart = true;
             if (const auto found = servers.servers.find(server.directory); found != servers.servers.end()) {
                 std::erase_if(found->second, [&](const std::shared_ptr<Server>& running) {
                     if (running.get() == &server)
@@ -636,7 +639,6 @@ private:
             }
         }
         server.kill();
-        server.failedToStart = true;
     }
 
     Attempt serve(Server& server) {
