@@ -516,17 +516,7 @@ void BranchOperationsTest::conflictShowsAfterTheFailure() {
         origin.write(QStringLiteral("a.txt"), "theirs\n");
         origin.commitAll(QStringLiteral("theirs"));
     } else {
-        if (git)
-            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
-                       QStringLiteral("theirs")});
-        clone.write(QStringLiteral("a.txt"), "theirs\n");
-        clone.commitAll(QStringLiteral("theirs"));
-        if (git) {
-            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("main")});
-        } else {
-            clone.hg({QStringLiteral("bookmark"), QStringLiteral("theirs")});
-            clone.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
-        }
+        clone.commitOnBranch(QStringLiteral("theirs"), {{QStringLiteral("a.txt"), "theirs\n"}});
     }
     clone.write(QStringLiteral("a.txt"), "mine\n");
     // hg's pull updates into the change while it is uncommitted; git's merges the two commits.

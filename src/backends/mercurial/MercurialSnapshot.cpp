@@ -113,6 +113,8 @@ RepositorySnapshot loadSnapshotInOrder(const QString& path) {
     RepositorySnapshot snapshot;
     const QList<WorkingFile> files = parseStatus(read(statusArguments(), path).stdout);
     snapshot.files = markUnresolved(files, parseUnresolved(loadResolveList(path).stdout));
+    if (isMergeInProgress(path))
+        snapshot.mergeCommitPaths = mergeCommitPaths(snapshot.files);
     snapshot.history = loadHistory(path, historyLimit);
     snapshot.bookmarks = loadBookmarks(path);
     snapshot.branch = loadBranch(path);
@@ -148,6 +150,7 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
         grouped += group;
     std::array<QByteArray, laneCount> statusParts;
     CommandOutput resolve;
+    bool merging = false;
     const auto readStatusPart = [&](size_t part) {
         if (groups.empty())
             statusParts[part] = read(statusArguments(), path).stdout;
@@ -167,13 +170,14 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
         if (!groups.empty())
             listings.step(1, [&] { readStatusPart(1); });
         listings.step(2, [&] { resolve = loadResolveList(path); });
-        listings.step(4, [&] { snapshot.bookmarks = loadBookmarks(path); });
-        listings.step(5, [&] { snapshot.branch = loadBranch(path); });
-        listings.step(6, [&] { snapshot.paths = loadPaths(path); });
+        listings.step(3, [&] { merging = isMergeInProgress(path); });
+        listings.step(5, [&] { snapshot.bookmarks = loadBookmarks(path); });
+        listings.step(6, [&] { snapshot.branch = loadBranch(path); });
+        listings.step(7, [&] { snapshot.paths = loadPaths(path); });
     });
     Lane own;
     own.step(1, [&] { readStatusPart(0); });
-    own.step(3, [&] { snapshot.history = loadHistory(path, historyLimit); });
+    own.step(4, [&] { snapshot.history = loadHistory(path, historyLimit); });
     listingsDone.get();
     if (restDone.valid())
         restDone.get();
@@ -185,6 +189,8 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
             status += part + '\0';
     }
     snapshot.files = markUnresolved(parseStatus(status), parseUnresolved(resolve.stdout));
+    if (merging)
+        snapshot.mergeCommitPaths = mergeCommitPaths(snapshot.files);
     finishSnapshot(snapshot);
     return snapshot;
 }

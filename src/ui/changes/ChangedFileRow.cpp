@@ -112,6 +112,10 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
         ->setEnabled(onDisk);
 }
 
+QString ChangedFileRow::takenByMergeHelp() {
+    return QObject::tr("The merge is committed whole: its commit takes this file.");
+}
+
 QRect ChangedFileRow::checkboxRect(const QRect& row, const QStyle* style) {
     QStyleOptionButton option;
     const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, nullptr);
@@ -138,8 +142,10 @@ void ChangedFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect row = option.rect;
     QStyleOptionButton box;
     box.rect = ChangedFileRow::checkboxRect(row, style);
+    // A tick that is no choice (a merge's commit takes the file) looks so.
+    const bool takenByMerge = index.data(ChangedFilesModel::TakenByMergeRole).toBool();
     box.state =
-        QStyle::State_Enabled |
+        (takenByMerge ? QStyle::State_None : QStyle::State_Enabled) |
         (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     box.palette = option.palette;
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
@@ -169,6 +175,11 @@ bool ChangedFileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
     if (event->type() == QEvent::ToolTip && ChangedFileRow::badgeRect(option.rect).contains(event->pos())) {
         const auto state = FileState(index.data(ChangedFilesModel::StateRole).toInt());
         QToolTip::showText(event->globalPos(), StatusBadge::helpText(state), view);
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip && index.data(ChangedFilesModel::TakenByMergeRole).toBool() &&
+        ChangedFileRow::checkboxRect(option.rect, view->style()).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), ChangedFileRow::takenByMergeHelp(), view);
         return true;
     }
     QToolTip::hideText();
