@@ -113,7 +113,7 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
 }
 
 QString ChangedFileRow::takenByMergeHelp() {
-    return QObject::tr("The merge is committed whole: its commit takes this file.");
+    return QObject::tr("Part of the merge in progress: its commit takes this file.");
 }
 
 QRect ChangedFileRow::checkboxRect(const QRect& row, const QStyle* style) {
@@ -148,6 +148,8 @@ void ChangedFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         (takenByMerge ? QStyle::State_None : QStyle::State_Enabled) |
         (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     box.palette = option.palette;
+    if (takenByMerge)
+        box.palette.setCurrentColorGroup(QPalette::Disabled);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 
     const bool selected = option.state & QStyle::State_Selected;
