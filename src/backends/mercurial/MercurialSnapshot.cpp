@@ -113,8 +113,9 @@ RepositorySnapshot loadSnapshotInOrder(const QString& path) {
     RepositorySnapshot snapshot;
     const QList<WorkingFile> files = parseStatus(read(statusArguments(), path).stdout);
     snapshot.files = markUnresolved(files, parseUnresolved(loadResolveList(path).stdout));
-    if (isMergeInProgress(path))
-        snapshot.mergeCommitPaths = mergeCommitPaths(snapshot.files);
+    // Asked only where a merge would take something: without servers every question is an hg of its own.
+    if (QSet<QString> taken = mergeCommitPaths(snapshot.files); !taken.isEmpty() && isMergeInProgress(path))
+        snapshot.mergeCommitPaths = std::move(taken);
     snapshot.history = loadHistory(path, historyLimit);
     snapshot.bookmarks = loadBookmarks(path);
     snapshot.branch = loadBranch(path);
