@@ -203,6 +203,51 @@ void noteFileHeader(FileSection& section, QStringView line) {
 }
 
 // The unified rows, and the files when asked for them, in one reading of the text.
+QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QList<WorkingFile>* files);
+
+} // namespace
+
+PresentedDiffDocument::PresentedDiffDocument(const QString& text, DiffFileRows fileRows)
+    : text(text) {
+    // The files are declared after the rows, so they are filled here rather than in the initialisers.
+    unifiedLines = readDiff(text, fileRows, &files);
+    splitLines = makeSplitLines(unifiedLines);
+}
+
+const PresentedDiffDocument& PresentedDiffDocument::empty() {
+    static const PresentedDiffDocument document{QString()};
+    return document;
+}
+
+const QRegularExpression& PresentedDiffDocument::hunkHeaderExpression() {
+    // Unicode white space, as the tools' own readers accept; a digit outside ASCII matches but does not
+    // convert, so such a line is no header.
+    static const QRegularExpression expression = [] {
+        QRegularExpression compiled(
+            QStringLiteral("^@@\\s+-(\\d+)(?:,(\\d+))?\\s+\\+(\\d+)(?:,(\\d+))?\\s+@@"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        if (!compiled.isValid())
+            qFatal("the hunk header expression does not compile");
+        compiled.optimize();
+        return compiled;
+    }();
+    return expression;
+}
+
+std::optional<std::pair<qint64, qint64>> PresentedDiffDocument::hunkStart(QStringView line) {
+    const std::optional<HunkRange> range = hunkRange(line);
+    if (!range)
+        return std::nullopt;
+    return std::pair{range->oldStart, range->newStart};
+}
+
+QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& text, DiffFileRows fileRows) {
+    return readDiff(text, fileRows, nullptr);
+}
+
+namespace {
+
+// The unified rows, and the files when asked for them, in one reading of the text.
 QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QList<WorkingFile>* files) {
     QList<PresentedDiffLine> rows;
     rows.reserve(text.count(QLatin1Char('\n')) + 1);
@@ -282,44 +327,6 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
 }
 
 } // namespace
-
-PresentedDiffDocument::PresentedDiffDocument(const QString& text, DiffFileRows fileRows)
-    : text(text) {
-    // The files are declared after the rows, so they are filled here rather than in the initialisers.
-    unifiedLines = readDiff(text, fileRows, &files);
-    splitLines = makeSplitLines(unifiedLines);
-}
-
-const PresentedDiffDocument& PresentedDiffDocument::empty() {
-    static const PresentedDiffDocument document{QString()};
-    return document;
-}
-
-const QRegularExpression& PresentedDiffDocument::hunkHeaderExpression() {
-    // Unicode white space, as the tools' own readers accept; a digit outside ASCII matches but does not
-    // convert, so such a line is no header.
-    static const QRegularExpression expression = [] {
-        QRegularExpression compiled(
-            QStringLiteral("^@@\\s+-(\\d+)(?:,(\\d+))?\\s+\\+(\\d+)(?:,(\\d+))?\\s+@@"),
-            QRegularExpression::UseUnicodePropertiesOption);
-        if (!compiled.isValid())
-            qFatal("the hunk header expression does not compile");
-        compiled.optimize();
-        return compiled;
-    }();
-    return expression;
-}
-
-std::optional<std::pair<qint64, qint64>> PresentedDiffDocument::hunkStart(QStringView line) {
-    const std::optional<HunkRange> range = hunkRange(line);
-    if (!range)
-        return std::nullopt;
-    return std::pair{range->oldStart, range->newStart};
-}
-
-QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& text, DiffFileRows fileRows) {
-    return readDiff(text, fileRows, nullptr);
-}
 
 QList<SplitDiffLine> PresentedDiffDocument::makeSplitLines(const QList<PresentedDiffLine>& lines) {
     QList<SplitDiffLine> rows;
