@@ -54,6 +54,10 @@ struct FileSection {
     QStringView newFile;
     QStringView movedFrom;
     QStringView movedTo;
+    // "copy from", not "rename from": the old path stays.
+    bool copied = false;
+    bool created = false;
+    bool deleted = false;
 };
 
 // The byte a backslash and this character stand for in C's quoted form: \" and \\ stand for
@@ -160,32 +164,55 @@ QString sectionPath(const FileSection& section) {
     return section.diffLine.sliced(5).toString();
 }
 
-// The header line that names a file, kept for its section; anything else is left alone.
-void noteFileHeader(FileSection& section, QStringView line) {
+// What became of a section's file, as its header lines say.
+FileState sectionState(const FileSection& section) {
+    // A binary file's section has mode lines but no "---" and "+++" lines.
+    if (section.created || section.copied || section.oldFile.startsWith(QLatin1String("--- /dev/null")))
+        return FileState::added;
+    if (section.deleted || section.newFile.startsWith(QLatin1String("+++ /dev/null")))
+        return FileState::removed;
+    return FileState::modified;
+}
+
+// A rename's or a copy's header line.
+void noteMove(FileSection& section, QStringView line) {
     static const QLatin1String moves[][2] = {{QLatin1String("rename from "), QLatin1String("rename to ")},
                                              {QLatin1String("copy from "), QLatin1String("copy to ")}};
-    if (line.startsWith(QLatin1String("--- "))) {
-        section.oldFile = line;
-        return;
-    }
-    if (line.startsWith(QLatin1String("+++ "))) {
-        section.newFile = line;
-        return;
-    }
     for (const auto& [from, to] : moves) {
-        if (line.startsWith(from))
+        if (line.startsWith(from)) {
             section.movedFrom = line.sliced(from.size());
-        else if (line.startsWith(to))
+            section.copied = from.startsWith(QLatin1String("copy"));
+        } else if (line.startsWith(to)) {
             section.movedTo = line.sliced(to.size());
+        }
     }
 }
 
+// The header line that names a file, kept for its section; anything else is left alone.
+void noteFileHeader(FileSection& section, QStringView line) {
+    if (line.startsWith(QLatin1String("--- ")))
+        section.oldFile = line;
+    else if (line.startsWith(QLatin1String("+++ ")))
+        section.newFile = line;
+    else if (line.startsWith(QLatin1String("new file mode ")))
+        section.created = true;
+    else if (line.startsWith(QLatin1String("deleted file mode ")))
+        section.deleted = true;
+    else
+        noteMove(section, line);
+}
+
+// The unified rows, and the files when asked for them, in one reading of the text.
+QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QList<WorkingFile>* files);
+
 } // namespace
 
-PresentedDiffDocument::PresentedDiffDocument(const QString& text)
-    : text(text)
-    , unifiedLines(makeUnifiedLines(text))
-    , splitLines(makeSplitLines(unifiedLines)) {}
+PresentedDiffDocument::PresentedDiffDocument(const QString& text, DiffFileRows fileRows)
+    : text(text) {
+    // The files are declared after the rows, so they are filled here rather than in the initialisers.
+    unifiedLines = readDiff(text, fileRows, &files);
+    splitLines = makeSplitLines(unifiedLines);
+}
 
 const PresentedDiffDocument& PresentedDiffDocument::empty() {
     static const PresentedDiffDocument document{QString()};
@@ -214,7 +241,14 @@ std::optional<std::pair<qint64, qint64>> PresentedDiffDocument::hunkStart(QStrin
     return std::pair{range->oldStart, range->newStart};
 }
 
-QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& text) {
+QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& text, DiffFileRows fileRows) {
+    return readDiff(text, fileRows, nullptr);
+}
+
+namespace {
+
+// The unified rows, and the files when asked for them, in one reading of the text.
+QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QList<WorkingFile>* files) {
     QList<PresentedDiffLine> rows;
     rows.reserve(text.count(QLatin1Char('\n')) + 1);
 
@@ -228,10 +262,15 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
     // diff of an untracked file has no hunk header, and its "++…" content lines must stay additions.
     bool afterOldFileHeader = false;
     // The current file of the diff, from its "diff" line on. Each file gets its row as its "diff" line
-    // is read; the row stays only when the diff holds more than one file.
+    // is read; for a diff of one file the row stays only when every file is to have one.
     std::optional<FileSection> section;
     bool severalFiles = false;
-    const auto nameFile = [&rows](const FileSection& file) { rows[file.row].text = sectionPath(file); };
+    const auto nameFile = [&rows, files](const FileSection& file) {
+        QString shown = sectionPath(file);
+        if (files)
+            files->append({file.movedTo.isEmpty() ? shown : unquoted(file.movedTo), sectionState(file)});
+        rows[file.row].text = std::move(shown);
+    };
 
     qint64 index = 0;
     for (qsizetype start = 0; start <= text.size(); ++index) {
@@ -278,13 +317,16 @@ QList<PresentedDiffLine> PresentedDiffDocument::makeUnifiedLines(const QString& 
             noteFileHeader(*section, line);
         }
     }
-    if (severalFiles)
-        nameFile(*section);
-    else if (section)
+    if (!section)
+        return rows;
+    nameFile(*section);
+    if (!severalFiles && fileRows == DiffFileRows::whenSeveral)
         // Usually the first row, whose removal moves nothing.
         rows.removeAt(section->row);
     return rows;
 }
+
+} // namespace
 
 QList<SplitDiffLine> PresentedDiffDocument::makeSplitLines(const QList<PresentedDiffLine>& lines) {
     QList<SplitDiffLine> rows;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Repository.h"
+
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -9,8 +11,12 @@
 
 namespace tandril {
 
-// A file row names the file that the rows after it belong to; only a diff of several files has them.
+// A file row names the file that the rows after it belong to.
 enum class DiffLineKind { hunk, context, addition, deletion, file };
+
+// Which diffs get file rows. A view that shows one file's diff names the file in its title, so only a diff
+// of several files needs them there; a comparison names no file in its title, so every file gets one.
+enum class DiffFileRows { whenSeveral, always };
 
 // One row of the unified layout. id is the line's index in the diff text, counted over every line,
 // including those that give no row. A file row's id is that of its "diff" line, and its text is the
@@ -41,9 +47,12 @@ struct PresentedDiffDocument {
     QString text;
     QList<PresentedDiffLine> unifiedLines;
     QList<SplitDiffLine> splitLines;
+    // The files the diff names, one for each of its "diff" lines, in its order: the path (a rename's or a
+    // copy's new one) and added, removed or else modified, as its header lines say.
+    QList<WorkingFile> files;
 
     PresentedDiffDocument() = default;
-    explicit PresentedDiffDocument(const QString& text);
+    explicit PresentedDiffDocument(const QString& text, DiffFileRows fileRows = DiffFileRows::whenSeveral);
 
     // The document of the empty text, made once for the process.
     static const PresentedDiffDocument& empty();
@@ -56,7 +65,8 @@ struct PresentedDiffDocument {
     // that does not fit 64 bits.
     static std::optional<std::pair<qint64, qint64>> hunkStart(QStringView line);
 
-    static QList<PresentedDiffLine> makeUnifiedLines(const QString& text);
+    static QList<PresentedDiffLine> makeUnifiedLines(const QString& text,
+                                                     DiffFileRows fileRows = DiffFileRows::whenSeveral);
     static QList<SplitDiffLine> makeSplitLines(const QList<PresentedDiffLine>& lines);
 
     friend bool operator==(const PresentedDiffDocument&, const PresentedDiffDocument&) = default;

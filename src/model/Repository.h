@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +105,9 @@ struct RepositorySnapshot {
     QMap<QString, QString> paths;
     QString defaultBranch;
     bool currentBranchIsPublished = true;
+    // While a merge waits to be committed: the changed files that its commit takes whether they are ticked
+    // or not (what git's merge staged; every tracked change for hg). Empty otherwise.
+    QSet<QString> mergeCommitPaths;
 };
 
 // The name of the first active bookmark, as a snapshot records it.

@@ -68,11 +68,14 @@ QStringList fileURIs(const QStringList& paths) {
 int openWithIdentifier(const QString& identifier, const QStringList& paths) {
     if (const auto missing = missingPath(paths))
         return fail(*missing);
+    const bool isTerminal = identifier == QLatin1String(DesktopApplications::terminalIdentifier);
     const auto application = DesktopApplications::locate(identifier);
+    if (!application && isTerminal)
+        return fail(DesktopApplications::missingTerminalMessage());
     if (!application)
         return fail(
             QStringLiteral("Unable to find an application with the bundle identifier “%1”.").arg(identifier));
-    if (identifier != QLatin1String(DesktopApplications::terminalIdentifier)) {
+    if (!isTerminal) {
         const auto error = DesktopApplications::launch(*application, fileURIs(paths));
         return error ? fail(*error) : 0;
     }

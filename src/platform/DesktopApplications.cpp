@@ -142,6 +142,14 @@ std::optional<QString> startExecutable(const QString& program, const QStringList
     return std::nullopt;
 }
 
+QString missingTerminalMessage() {
+    const QStringList& names = terminalExecutables();
+    return QStringLiteral("No terminal emulator was found. Install one: Tandril looks for a desktop entry "
+                          "named %1.desktop, then for %2 and %3 on PATH.")
+        .arg(QLatin1String(terminalIdentifier), names.first(names.size() - 1).join(QStringLiteral(", ")),
+             names.last());
+}
+
 std::optional<QString> locate(const QString& identifier) {
     // The identifier becomes a file name: only the characters of a desktop id, never a path.
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_.-]+$"));

@@ -12,6 +12,10 @@ namespace tandril::DesktopApplications {
 // The bundle identifier that stands for the desktop's terminal emulator.
 inline constexpr char terminalIdentifier[] = "com.apple.Terminal";
 
+// What a search for the terminal that finds none says: what is missing, where it was looked for, and so
+// what to install.
+QString missingTerminalMessage();
+
 // The application an identifier names: a desktop entry file, or for the terminal possibly an executable.
 // First the desktop entry "<identifier>.desktop", then the entries known for it. No value when nothing
 // is installed, or when the identifier is not a plain desktop id.

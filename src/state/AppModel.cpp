@@ -96,6 +96,10 @@ void AppModel::setCurrentBranchIsPublished(bool value) {
     assign(currentBranchIsPublishedValue, value, &AppModel::currentBranchIsPublishedChanged);
 }
 
+void AppModel::setMergeCommitPaths(QSet<QString> value) {
+    assign(mergeCommitPathsValue, std::move(value), &AppModel::mergeCommitPathsChanged);
+}
+
 void AppModel::setSelectedFile(std::optional<WorkingFile> value) {
     assign(selectedFileValue, std::move(value), &AppModel::selectedFileChanged);
 }
@@ -117,6 +121,9 @@ void AppModel::setSelectedChangesetFile(std::optional<WorkingFile> value) {
 }
 
 void AppModel::setSelectedFilePaths(QSet<QString> value) {
+    // What a merge's commit takes whatever is ticked stays ticked, so that the ticks and the count say
+    // what the commit records.
+    value.unite(mergeCommitPathsValue);
     assign(selectedFilePathsValue, std::move(value), &AppModel::selectedFilePathsChanged);
 }
 

@@ -65,6 +65,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(QString defaultBranch READ defaultBranch WRITE setDefaultBranch NOTIFY defaultBranchChanged)
     Q_PROPERTY(bool currentBranchIsPublished READ currentBranchIsPublished WRITE setCurrentBranchIsPublished
                    NOTIFY currentBranchIsPublishedChanged)
+    Q_PROPERTY(QSet<QString> mergeCommitPaths READ mergeCommitPaths WRITE setMergeCommitPaths NOTIFY
+                   mergeCommitPathsChanged)
     Q_PROPERTY(std::optional<tandril::WorkingFile> selectedFile READ selectedFile WRITE setSelectedFile NOTIFY
                    selectedFileChanged)
     Q_PROPERTY(QSet<tandril::WorkingFile> selectedChangeFiles READ selectedChangeFiles WRITE
@@ -123,6 +125,9 @@ public:
     const QMap<QString, QString>& remotePaths() const { return remotePathsValue; }
     const QString& defaultBranch() const { return defaultBranchValue; }
     bool currentBranchIsPublished() const { return currentBranchIsPublishedValue; }
+    // While a merge waits to be committed, the changed files its commit takes whatever is ticked: they
+    // stay ticked (RepositorySnapshot::mergeCommitPaths).
+    const QSet<QString>& mergeCommitPaths() const { return mergeCommitPathsValue; }
     const std::optional<WorkingFile>& selectedFile() const { return selectedFileValue; }
     const QSet<WorkingFile>& selectedChangeFiles() const { return selectedChangeFilesValue; }
     const std::optional<Changeset>& selectedChangeset() const { return selectedChangesetValue; }
@@ -367,6 +372,7 @@ Q_SIGNALS:
     void remotePathsChanged();
     void defaultBranchChanged();
     void currentBranchIsPublishedChanged();
+    void mergeCommitPathsChanged();
     void selectedFileChanged();
     void selectedChangeFilesChanged();
     void selectedChangesetChanged();
@@ -409,6 +415,7 @@ private:
     void setRemotePaths(QMap<QString, QString> value);
     void setDefaultBranch(QString value);
     void setCurrentBranchIsPublished(bool value);
+    void setMergeCommitPaths(QSet<QString> value);
     void setSelectedFile(std::optional<WorkingFile> value);
     // The plain assignment; setSelectedChangeFiles is the list's selection with its consequences.
     void assignSelectedChangeFiles(QSet<WorkingFile> value);
@@ -520,6 +527,7 @@ private:
     QMap<QString, QString> remotePathsValue;
     QString defaultBranchValue;
     bool currentBranchIsPublishedValue;
+    QSet<QString> mergeCommitPathsValue;
     std::optional<WorkingFile> selectedFileValue;
     QSet<WorkingFile> selectedChangeFilesValue;
     std::optional<Changeset> selectedChangesetValue;

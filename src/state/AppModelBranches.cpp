@@ -216,9 +216,10 @@ void AppModel::compareToBranch() {
                 return;
             model->setTab(WorkspaceTab::history);
             model->setSelectedChangeset(std::nullopt);
-            // What the entry showed goes with it: its files, and a preview that would stand in front of
-            // the comparison and name a file the comparison is not about.
-            model->setChangesetFiles({});
+            // What the entry showed goes with it: its files, which the comparison's own replace (the
+            // count above the files column), and a preview that would stand in front of the comparison
+            // and name a file the comparison is not about.
+            model->setChangesetFiles(document.files);
             model->setSelectedChangesetFile(std::nullopt);
             model->setPreviewImage(std::nullopt);
             model->setDiff(document);
@@ -232,7 +233,8 @@ PresentedDiffDocument AppModel::loadComparisonDiff(const Bookmark& bookmark, con
     QString text = RepositoryBackend::of(kind).compareDiff(bookmark.name, repositoryPath);
     if (text.isEmpty())
         text = QStringLiteral("There are no differences from ") + bookmark.name + QStringLiteral(".");
-    return PresentedDiffDocument(text);
+    // No title names a file of a comparison, however many it holds: each file's rows stand under its name.
+    return PresentedDiffDocument(text, DiffFileRows::always);
 }
 
 void AppModel::mergeIntoCurrentBranch() {

@@ -62,6 +62,8 @@ void AppModel::publishSnapshot(const RepositorySnapshot& snapshot) {
     setRemotePaths(snapshot.paths);
     setDefaultBranch(snapshot.defaultBranch);
     setCurrentBranchIsPublished(snapshot.currentBranchIsPublished);
+    // The ticks follow at once (keepTickedFiles).
+    setMergeCommitPaths(snapshot.mergeCommitPaths);
 }
 
 void AppModel::keepTickedFiles() {

@@ -30,6 +30,7 @@ void AppModel::clearRepositoryState() {
     setRemotePaths({});
     setDefaultBranch(QStringLiteral("default"));
     setCurrentBranchIsPublished(true);
+    setMergeCommitPaths({});
     setSelectedFile(std::nullopt);
     assignSelectedChangeFiles({});
     setSelectedChangeset(std::nullopt);

@@ -233,10 +233,17 @@ private Q_SLOTS:
     }
 
     // A diff of several files names each file in a row of its own above the file's rows, numbered by
-    // neither side; a diff of one file has none. Captured from git and hg.
+    // neither side; a diff of one file has none, unless every file is to be named (a comparison): then it
+    // has everyFileRow (left empty where that is fileRows). Either way the document lists the files.
+    // Captured from git and hg.
     void fileRows_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<FileRow>>("fileRows");
+        QTest::addColumn<QList<FileRow>>("everyFileRow");
+        QTest::addColumn<QList<WorkingFile>>("files");
+        constexpr auto modified = FileState::modified;
+        constexpr auto added = FileState::added;
+        constexpr auto removed = FileState::removed;
         QTest::newRow("git: quoted non-ASCII, binary, a space, a rename")
             << u"diff --git a/a.txt b/a.txt\nindex 814f4a4..879de50 100644\n--- a/a.txt\n+++ b/a.txt\n"
                "@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n"
@@ -252,7 +259,13 @@ private Q_SLOTS:
                               {5, 8, u"café.txt"_s},
                               {9, 15, u"img.png"_s},
                               {10, 18, u"my file.txt"_s},
-                              {14, 25, u"old.txt → new.txt"_s}};
+                              {14, 25, u"old.txt → new.txt"_s}}
+            << QList<FileRow>{}
+            << QList<WorkingFile>{{u"a.txt"_s, modified},
+                                  {u"café.txt"_s, modified},
+                                  {u"img.png"_s, modified},
+                                  {u"my file.txt"_s, modified},
+                                  {u"new.txt"_s, modified}};
         QTest::newRow("hg: added, deleted, binary patch, a space, a rename")
             << u"diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1,2 +1,2 @@\n one\n-two\n+TWO\n"
                "diff --git a/added.txt b/added.txt\nnew file mode 100644\n--- /dev/null\n+++ b/added.txt\n"
@@ -272,46 +285,78 @@ private Q_SLOTS:
                               {12, 19, u"gone.txt"_s},
                               {15, 25, u"img.png"_s},
                               {16, 31, u"my file.txt"_s},
-                              {20, 37, u"old.txt → new.txt"_s}};
+                              {20, 37, u"old.txt → new.txt"_s}}
+            << QList<FileRow>{} << QList<WorkingFile>{{u"a.txt"_s, modified},    {u"added.txt"_s, added},
+                                                      {u"café.txt"_s, modified}, {u"gone.txt"_s, removed},
+                                                      {u"img.png"_s, modified},  {u"my file.txt"_s, modified},
+                                                      {u"new.txt"_s, modified}};
         QTest::newRow("git: a renamed, quoted path and an unprefixed one")
             << u"diff --git \"a/d\\303\\251j\\303\\240.txt\" b/plain.txt\nsimilarity index 100%\n"
                "rename from \"d\\303\\251j\\303\\240.txt\"\nrename to plain.txt\n"
                "diff --git x.txt x.txt\n--- x.txt\n+++ x.txt\n@@ -1 +1 @@\n-a\n+b\n"_s
-            << QList<FileRow>{{0, 0, u"déjà.txt → plain.txt"_s}, {1, 4, u"x.txt"_s}};
+            << QList<FileRow>{{0, 0, u"déjà.txt → plain.txt"_s}, {1, 4, u"x.txt"_s}} << QList<FileRow>{}
+            << QList<WorkingFile>{{u"plain.txt"_s, modified}, {u"x.txt"_s, modified}};
         QTest::newRow("one file with a rename and a change")
             << u"diff --git a/old.txt b/new.txt\nsimilarity index 80%\nrename from old.txt\n"
                "rename to new.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n"
                "@@ -1 +1 @@\n-a\n+b\n"_s
-            << QList<FileRow>{};
+            << QList<FileRow>{} << QList<FileRow>{{0, 0, u"old.txt → new.txt"_s}}
+            << QList<WorkingFile>{{u"new.txt"_s, modified}};
         QTest::newRow("one binary file") << u"diff --git a/i.png b/i.png\nindex 1..2 100644\n"
                                             "Binary files a/i.png and b/i.png differ\n"_s
-                                         << QList<FileRow>{};
+                                         << QList<FileRow>{} << QList<FileRow>{{0, 0, u"i.png"_s}}
+                                         << QList<WorkingFile>{{u"i.png"_s, modified}};
+        QTest::newRow("one new binary file, no file header lines")
+            << u"diff --git a/i.png b/i.png\nnew file mode 100644\nindex 0000000..2222222\n"
+               "Binary files /dev/null and b/i.png differ\n"_s
+            << QList<FileRow>{} << QList<FileRow>{{0, 0, u"i.png"_s}}
+            << QList<WorkingFile>{{u"i.png"_s, added}};
+        QTest::newRow("one deleted file")
+            << u"diff --git a/gone.txt b/gone.txt\ndeleted file mode 100644\n--- a/gone.txt\n+++ /dev/null\n"
+               "@@ -1 +0,0 @@\n-gone\n"_s
+            << QList<FileRow>{} << QList<FileRow>{{0, 0, u"gone.txt"_s}}
+            << QList<WorkingFile>{{u"gone.txt"_s, removed}};
+        QTest::newRow("hg: one copied file")
+            << u"diff --git a/a.txt b/copy.txt\ncopy from a.txt\ncopy to copy.txt\n"_s << QList<FileRow>{}
+            << QList<FileRow>{{0, 0, u"a.txt → copy.txt"_s}} << QList<WorkingFile>{{u"copy.txt"_s, added}};
+        QTest::newRow("a message names no file")
+            << u"There are no differences from main."_s << QList<FileRow>{} << QList<FileRow>{}
+            << QList<WorkingFile>{};
         QTest::newRow("one file after rows of its own")
-            << u"+loose\ndiff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n"_s << QList<FileRow>{};
+            << u"+loose\ndiff --git a/f b/f\n--- a/f\n+++ b/f\n@@ -1 +1 @@\n-a\n+b\n"_s << QList<FileRow>{}
+            << QList<FileRow>{{1, 1, u"f"_s}} << QList<WorkingFile>{{u"f"_s, modified}};
     }
 
     void fileRows() {
         QFETCH(QString, text);
         QFETCH(QList<FileRow>, fileRows);
-        const PresentedDiffDocument document(text);
-        verifyInvariants(document);
-        QList<FileRow> found;
-        for (qsizetype i = 0; i < document.unifiedLines.size(); ++i) {
-            const PresentedDiffLine& line = document.unifiedLines[i];
-            if (line.kind == DiffLineKind::file)
-                found.append({i, line.id, line.text});
-        }
-        QCOMPARE(found, fileRows);
-        // Side by side, each stands across both sides of a row of its own.
-        QList<qint64> splitIds;
-        for (const SplitDiffLine& row : document.splitLines) {
-            if (row.left && row.left->kind == DiffLineKind::file) {
-                QCOMPARE(row.right, row.left);
-                QVERIFY(!row.isHeader);
-                splitIds.append(row.left->id);
+        QFETCH(QList<FileRow>, everyFileRow);
+        QFETCH(QList<WorkingFile>, files);
+        for (const DiffFileRows named : {DiffFileRows::whenSeveral, DiffFileRows::always}) {
+            const PresentedDiffDocument document(text, named);
+            verifyInvariants(document);
+            QList<FileRow> found;
+            for (qsizetype i = 0; i < document.unifiedLines.size(); ++i) {
+                const PresentedDiffLine& line = document.unifiedLines[i];
+                if (line.kind == DiffLineKind::file)
+                    found.append({i, line.id, line.text});
             }
+            const QList<FileRow>& expected =
+                named == DiffFileRows::always && !everyFileRow.isEmpty() ? everyFileRow : fileRows;
+            QCOMPARE(found, expected);
+            QCOMPARE(document.files, files);
+            QCOMPARE(PresentedDiffDocument::makeUnifiedLines(text, named), document.unifiedLines);
+            // Side by side, each stands across both sides of a row of its own.
+            QList<qint64> splitIds;
+            for (const SplitDiffLine& row : document.splitLines) {
+                if (row.left && row.left->kind == DiffLineKind::file) {
+                    QCOMPARE(row.right, row.left);
+                    QVERIFY(!row.isHeader);
+                    splitIds.append(row.left->id);
+                }
+            }
+            QCOMPARE(splitIds.size(), expected.size());
         }
-        QCOMPARE(splitIds.size(), fileRows.size());
     }
 
     void hunkStart_data() {

@@ -30,6 +30,7 @@ private Q_SLOTS:
             "remotePaths",
             "defaultBranch",
             "currentBranchIsPublished",
+            "mergeCommitPaths",
             "selectedFile",
             "selectedChangeFiles",
             "selectedChangeset",
@@ -68,6 +69,7 @@ private Q_SLOTS:
         QCOMPARE(model.branch(), QStringLiteral("default"));
         QCOMPARE(model.defaultBranch(), QStringLiteral("default"));
         QCOMPARE(model.currentBranchIsPublished(), true);
+        QVERIFY(model.mergeCommitPaths().isEmpty());
         QCOMPARE(model.diff(), PresentedDiffDocument::empty());
         QCOMPARE(model.tab(), WorkspaceTab::changes);
         QCOMPARE(model.isBusy(), false);

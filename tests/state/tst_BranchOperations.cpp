@@ -42,6 +42,8 @@ private Q_SLOTS:
     void gitBranchLifecycle();
     void gitRefusesOptionLikeBranchNames();
     void comparisonShowsOnTheHistoryTab();
+    void comparisonNamesEveryFile_data();
+    void comparisonNamesEveryFile();
     void mercurialNamesNeverBecomeOptions();
     void mercurialPushWithNothingToPush();
     void updateFromDefault_data();
@@ -302,6 +304,62 @@ void BranchOperationsTest::comparisonShowsOnTheHistoryTab() {
     QCOMPARE(model->diff().text, QStringLiteral("There are no differences from same."));
 }
 
+void BranchOperationsTest::comparisonNamesEveryFile_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<bool>("severalFiles");
+    QTest::addColumn<QList<WorkingFile>>("files");
+    const QList<WorkingFile> one{{QStringLiteral("a.txt"), FileState::modified}};
+    const QList<WorkingFile> several{{QStringLiteral("a.txt"), FileState::modified},
+                                     {QStringLiteral("b.txt"), FileState::removed},
+                                     {QStringLiteral("c.txt"), FileState::added}};
+    QTest::newRow("git, one file") << RepositoryKind::git << false << one;
+    QTest::newRow("git, several files") << RepositoryKind::git << true << several;
+    QTest::newRow("hg, one file") << RepositoryKind::mercurial << false << one;
+    QTest::newRow("hg, several files") << RepositoryKind::mercurial << true << several;
+}
+
+// Whatever the number of files, each file's lines stand under its name, and the files column counts them.
+void BranchOperationsTest::comparisonNamesEveryFile() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(bool, severalFiles);
+    QFETCH(QList<WorkingFile>, files);
+    test::ScratchRepository repository(kind);
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.write(QStringLiteral("b.txt"), "b\n");
+    repository.commitAll(QStringLiteral("base"));
+    if (kind == RepositoryKind::git)
+        repository.git({QStringLiteral("branch"), QStringLiteral("other")});
+    else
+        repository.hg({QStringLiteral("bookmark"), QStringLiteral("--inactive"), QStringLiteral("other")});
+    repository.write(QStringLiteral("a.txt"), "a changed\n");
+    if (severalFiles) {
+        repository.remove(QStringLiteral("b.txt"));
+        repository.write(QStringLiteral("c.txt"), "c\n");
+    }
+    repository.commitAll(QStringLiteral("mine"));
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, repository);
+    QVERIFY(model);
+    services.dialogs->confirm();
+    model->compareToBranch();
+    QCOMPARE(model->activity(), QStringLiteral("Comparing to other"));
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+
+    QCOMPARE(model->changesetFiles(), files);
+    QStringList named;
+    for (const PresentedDiffLine& line : model->diff().unifiedLines) {
+        if (line.kind == DiffLineKind::file)
+            named.append(line.text);
+    }
+    QStringList paths;
+    for (const WorkingFile& file : files)
+        paths.append(file.path);
+    QCOMPARE(named, paths);
+    // The first row names the file that the hunk below it belongs to.
+    QCOMPARE(model->diff().unifiedLines.constFirst().kind, DiffLineKind::file);
+}
+
 void BranchOperationsTest::mercurialNamesNeverBecomeOptions() {
     test::ScratchRepository repository(RepositoryKind::mercurial);
     repository.write(QStringLiteral("a.txt"), "a\n");
@@ -458,17 +516,7 @@ void BranchOperationsTest::conflictShowsAfterTheFailure() {
         origin.write(QStringLiteral("a.txt"), "theirs\n");
         origin.commitAll(QStringLiteral("theirs"));
     } else {
-        if (git)
-            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
-                       QStringLiteral("theirs")});
-        clone.write(QStringLiteral("a.txt"), "theirs\n");
-        clone.commitAll(QStringLiteral("theirs"));
-        if (git) {
-            clone.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("main")});
-        } else {
-            clone.hg({QStringLiteral("bookmark"), QStringLiteral("theirs")});
-            clone.hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), base});
-        }
+        clone.commitOnBranch(QStringLiteral("theirs"), {{QStringLiteral("a.txt"), "theirs\n"}});
     }
     clone.write(QStringLiteral("a.txt"), "mine\n");
     // hg's pull updates into the change while it is uncommitted; git's merges the two commits.

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void commitWithUntrackedAndMissingFiles();
     void mercurialMergeIsCommittedWhole_data();
     void mercurialMergeIsCommittedWhole();
+    void mergeTicksWhatItsCommitTakes_data();
+    void mergeTicksWhatItsCommitTakes();
     void discardQuestion_data();
     void discardQuestion();
     void discardRestoresAndTrashes_data();
@@ -147,6 +149,92 @@ void CommitDiscardIgnoreTest::mercurialMergeIsCommittedWhole() {
              (mine + u' ' + theirs + QStringLiteral(" Merge theirs")).toUtf8());
     QCOMPARE(repository.hg({QStringLiteral("status")}), QByteArray());
     QVERIFY(model->files().isEmpty());
+}
+
+namespace {
+
+QStringList sortedPaths(const QList<WorkingFile>& files) {
+    QStringList paths = pathsOf(files);
+    paths.sort();
+    return paths;
+}
+
+// The files the last commit changed against its first parent.
+QStringList committedPaths(const test::ScratchRepository& repository) {
+    const QByteArray listing =
+        repository.kind() == RepositoryKind::git
+            ? repository.git({QStringLiteral("diff-tree"), QStringLiteral("--no-commit-id"),
+                              QStringLiteral("--name-only"), QStringLiteral("-r"), QStringLiteral("HEAD^1"),
+                              QStringLiteral("HEAD")})
+            : repository.hg({QStringLiteral("status"), QStringLiteral("--no-status"), QStringLiteral("--rev"),
+                             QStringLiteral("p1(.)"), QStringLiteral("--rev"), QStringLiteral(".")});
+    QStringList paths = QString::fromUtf8(listing).split(u'\n', Qt::SkipEmptyParts);
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+void CommitDiscardIgnoreTest::mergeTicksWhatItsCommitTakes_data() {
+    QTest::addColumn<RepositoryKind>("kind");
+    QTest::addColumn<QStringList>("committed");
+    // git's merge commit takes what the merge staged and the ticked files; hg's takes every tracked change.
+    QTest::newRow("git") << RepositoryKind::git << QStringList{"a.txt", "c.txt", "n.txt"};
+    QTest::newRow("hg") << RepositoryKind::mercurial << QStringList{"a.txt", "b.txt", "c.txt", "n.txt"};
+}
+
+// A merge stopped at a conflict, which the user resolves outside; only an untracked file was ticked before.
+// The ticks and the count then say what the commit records, and an untracked file left unticked stays out.
+void CommitDiscardIgnoreTest::mergeTicksWhatItsCommitTakes() {
+    QFETCH(RepositoryKind, kind);
+    QFETCH(QStringList, committed);
+    const bool git = kind == RepositoryKind::git;
+    test::ScratchRepository repository(kind);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        repository.write(QString::fromLatin1(name), "base\n");
+    repository.commitAll(QStringLiteral("base"));
+    repository.commitOnBranch(QStringLiteral("theirs"), {{QStringLiteral("a.txt"), "theirs\n"},
+                                                         {QStringLiteral("c.txt"), "theirs\n"},
+                                                         {QStringLiteral("n.txt"), "new with theirs\n"}});
+    repository.write(QStringLiteral("c.txt"), "mine\n");
+    repository.commitAll(QStringLiteral("mine"));
+    repository.write(QStringLiteral("untracked.txt"), "never committed\n");
+
+    test::ScriptedServices services;
+    const auto model = test::modelFor(services, repository);
+    QVERIFY(model);
+    QCOMPARE(model->selectedFilePaths(), QSet<QString>{QStringLiteral("untracked.txt")});
+
+    // Outside Tandril: the merge stops at c.txt, which is then resolved; b.txt changes besides.
+    if (git) {
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            repository.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("theirs")}));
+        repository.write(QStringLiteral("c.txt"), "resolved\n");
+    } else {
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error, repository.hg({QStringLiteral("merge"), QStringLiteral("--config"),
+                                               QStringLiteral("ui.merge=:merge"), QStringLiteral("theirs")}));
+        repository.write(QStringLiteral("c.txt"), "resolved\n");
+        repository.hg({QStringLiteral("resolve"), QStringLiteral("--mark"), QStringLiteral("c.txt")});
+        QFile::remove(repository.filePath(QStringLiteral("c.txt.orig")));
+    }
+    repository.write(QStringLiteral("b.txt"), "changed besides\n");
+    model->refresh();
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+
+    // The user ticks the resolved file where it is no part of the merge yet, and unticks the rest.
+    QSet<QString> ticked = {QStringLiteral("c.txt")};
+    model->setSelectedFilePaths(ticked);
+    QCOMPARE(sortedPaths(model->checkedFiles(model->files())), committed);
+    model->setCommitSummary(QStringLiteral("Merge theirs"));
+    model->commit();
+    QVERIFY(test::waitUntilIdle(*model));
+    QVERIFY2(!model->presentedError(), qPrintable(test::errorText(*model)));
+
+    QCOMPARE(committedPaths(repository), committed);
+    QVERIFY(model->files().contains(WorkingFile{QStringLiteral("untracked.txt"), FileState::untracked}));
 }
 
 void CommitDiscardIgnoreTest::discardQuestion_data() {

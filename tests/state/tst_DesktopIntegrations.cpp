@@ -411,9 +411,13 @@ private Q_SLOTS:
         }
         QVERIFY(realModel.presentedError());
         QCOMPARE(realModel.presentedError()->title, QStringLiteral("Open in Terminal"));
-        QCOMPARE(
-            realModel.presentedError()->message,
-            QStringLiteral("Unable to find an application with the bundle identifier “com.apple.Terminal”."));
+        // It says what is missing and where Tandril looks, as the README lists it.
+        QCOMPARE(realModel.presentedError()->message,
+                 QStringLiteral(
+                     "No terminal emulator was found. Install one: Tandril looks for a desktop entry "
+                     "named com.apple.Terminal.desktop, then for x-terminal-emulator, gnome-terminal, "
+                     "kgx, konsole, xfce4-terminal, mate-terminal, lxterminal, tilix, alacritty, kitty, "
+                     "foot and xterm on PATH."));
     }
 
     void iTerm_data() {

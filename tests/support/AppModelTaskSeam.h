@@ -46,6 +46,9 @@ struct AppModelTaskSeam {
     static void setCurrentBranchIsPublished(AppModel& model, bool value) {
         model.setCurrentBranchIsPublished(value);
     }
+    static void setMergeCommitPaths(AppModel& model, QSet<QString> value) {
+        model.setMergeCommitPaths(std::move(value));
+    }
     static void setSelectedFile(AppModel& model, std::optional<WorkingFile> value) {
         model.setSelectedFile(std::move(value));
     }

@@ -164,4 +164,24 @@ QString ScratchRepository::commitAll(const QString& message) const {
                                  QStringLiteral("-T"), QStringLiteral("{node}")}));
 }
 
+QString ScratchRepository::commitOnBranch(const QString& name, const QMap<QString, QByteArray>& files) const {
+    const bool isGit = repositoryKind == RepositoryKind::git;
+    const QString start =
+        isGit ? QString::fromUtf8(git({QStringLiteral("branch"), QStringLiteral("--show-current")})).trimmed()
+              : QString::fromUtf8(hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("."),
+                                      QStringLiteral("-T"), QStringLiteral("{node}")}));
+    if (isGit)
+        git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"), name});
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        write(file.key(), file.value());
+    const QString node = commitAll(name);
+    if (isGit) {
+        git({QStringLiteral("checkout"), QStringLiteral("--quiet"), start});
+    } else {
+        hg({QStringLiteral("bookmark"), name});
+        hg({QStringLiteral("update"), QStringLiteral("--quiet"), QStringLiteral("--rev"), start});
+    }
+    return node;
+}
+
 } // namespace tandril::test

@@ -3,6 +3,7 @@
 #include "model/Repository.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -56,6 +57,11 @@ public:
 
     // Adds everything and records it; returns the new node.
     QString commitAll(const QString& message) const;
+
+    // Commits the files' contents on a new branch (git) or bookmark (hg) of that name, which starts at the
+    // working copy's commit, and brings the working copy back to that commit (and git's branch); returns
+    // the new node.
+    QString commitOnBranch(const QString& name, const QMap<QString, QByteArray>& files) const;
 
 private:
     RepositoryKind repositoryKind;

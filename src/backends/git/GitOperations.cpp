@@ -21,12 +21,6 @@ bool hasOriginRemote(const QString& repositoryPath) {
         .contains(arg("origin"));
 }
 
-bool isMergeInProgress(const QString& repositoryPath) {
-    return runReadOnly({arg("rev-parse"), arg("--quiet"), arg("--verify"), arg("MERGE_HEAD")}, repositoryPath,
-                       {0, 1})
-               .status == 0;
-}
-
 // Git cannot take "--" before a branch name, so a name it would read as an option is refused before
 // anything runs.
 void runWithBranch(const ToolCommand& command, const QString& name, const QString& repositoryPath) {

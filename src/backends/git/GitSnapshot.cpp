@@ -13,7 +13,11 @@ constexpr int historyLimit = 250;
 RepositorySnapshot snapshotWithHistory(const QString& path,
                                        const std::function<QList<Changeset>()>& readHistory) {
     RepositorySnapshot snapshot;
-    snapshot.files = parseStatus(runReadOnly(statusArguments(), path).stdout);
+    QSet<QString> staged;
+    snapshot.files = parseStatus(runReadOnly(statusArguments(), path).stdout, &staged);
+    // A merge's commit takes the whole index. Without anything staged there is nothing to ask.
+    if (!staged.isEmpty() && isMergeInProgress(path))
+        snapshot.mergeCommitPaths = std::move(staged);
     snapshot.bookmarks = loadBranches(path);
     snapshot.branch = currentBranch(path);
     snapshot.history = readHistory();

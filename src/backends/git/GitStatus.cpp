@@ -39,7 +39,7 @@ QStringList statusArguments() {
             QStringLiteral("--untracked-files=all"), QStringLiteral("--no-renames")};
 }
 
-QList<WorkingFile> parseStatus(const QByteArray& data) {
+QList<WorkingFile> parseStatus(const QByteArray& data, QSet<QString>* staged) {
     const QList<QByteArrayView> records = splitRecords(data, '\0');
     QList<WorkingFile> files;
     files.reserve(records.size());
@@ -54,11 +54,20 @@ QList<WorkingFile> parseStatus(const QByteArray& data) {
         const char x = record[0];
         const char y = record[1];
         files.append({text->sliced(3), stateOf(x, y)});
+        if (staged && x != ' ' && x != '?' && x != '!' && files.constLast().state != FileState::unresolved)
+            staged->insert(files.constLast().path);
         // The source path of a rename or copy follows as a record of its own; it is no file of the list.
         index += namesSource(x) || namesSource(y) ? 2 : 1;
     }
     sortWorkingFiles(files);
     return files;
+}
+
+bool isMergeInProgress(const QString& repositoryPath) {
+    return runReadOnly({QStringLiteral("rev-parse"), QStringLiteral("--quiet"), QStringLiteral("--verify"),
+                        QStringLiteral("MERGE_HEAD")},
+                       repositoryPath, {0, 1})
+               .status == 0;
 }
 
 QString repositoryRoot(const QString& path) {

@@ -3,6 +3,7 @@
 #include "backends/RepositoryTools.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "backends/mercurial/MercurialRunner.h"
+#include "backends/mercurial/MercurialStatus.h"
 #include "model/IgnorePatterns.h"
 #include "model/Text.h"
 
@@ -32,11 +33,6 @@ QByteArray printed(const QString& revset, const QString& format, const QString& 
         {QStringLiteral("log"), QStringLiteral("--rev=") + revset, QStringLiteral("--template=") + format},
         repositoryPath, {0, 255});
     return output.status == 0 ? output.stdout : QByteArray();
-}
-
-// While a merge waits to be committed, the working copy has a second parent.
-bool isMergeInProgress(const QString& repositoryPath) {
-    return !printed(QStringLiteral("p2()"), QStringLiteral("{node}"), repositoryPath).isEmpty();
 }
 
 QString ignoreLine(QString pattern) {

@@ -117,6 +117,9 @@ RepositorySnapshot loadSnapshotInOrder(const QString& path) {
     RepositorySnapshot snapshot;
     const QList<WorkingFile> files = parseStatus(read(statusArguments(), path).stdout);
     snapshot.files = markUnresolved(files, parseUnresolved(loadResolveList(path).stdout));
+    // Asked only where a merge would take something: without servers every question is an hg of its own.
+    if (QSet<QString> taken = mergeCommitPaths(snapshot.files); !taken.isEmpty() && isMergeInProgress(path))
+        snapshot.mergeCommitPaths = std::move(taken);
     snapshot.history = loadHistory(path, historyLimit);
     snapshot.bookmarks = loadBookmarks(path);
     snapshot.branch = loadBranch(path);
@@ -156,6 +159,7 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     std::atomic<bool> readWhole = groups.empty();
     QByteArray wholeStatus;
     CommandOutput resolve;
+    bool merging = false;
     const auto readStatusPart = [&](size_t part) {
         if (groups.empty()) {
             wholeStatus = read(statusArguments(), path).stdout;
@@ -180,13 +184,14 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
         if (!groups.empty())
             listings.step(1, [&] { readStatusPart(1); });
         listings.step(2, [&] { resolve = loadResolveList(path); });
-        listings.step(4, [&] { snapshot.bookmarks = loadBookmarks(path); });
-        listings.step(5, [&] { snapshot.branch = loadBranch(path); });
-        listings.step(6, [&] { snapshot.paths = loadPaths(path); });
+        listings.step(3, [&] { merging = isMergeInProgress(path); });
+        listings.step(5, [&] { snapshot.bookmarks = loadBookmarks(path); });
+        listings.step(6, [&] { snapshot.branch = loadBranch(path); });
+        listings.step(7, [&] { snapshot.paths = loadPaths(path); });
     });
     Lane own;
     own.step(1, [&] { readStatusPart(0); });
-    own.step(3, [&] { snapshot.history = loadHistory(path, historyLimit); });
+    own.step(4, [&] { snapshot.history = loadHistory(path, historyLimit); });
     listingsDone.get();
     if (restDone.valid())
         restDone.get();
@@ -198,6 +203,8 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
             status += part + '\0';
     }
     snapshot.files = markUnresolved(parseStatus(status), parseUnresolved(resolve.stdout));
+    if (merging)
+        snapshot.mergeCommitPaths = mergeCommitPaths(snapshot.files);
     finishSnapshot(snapshot);
     return snapshot;
 }

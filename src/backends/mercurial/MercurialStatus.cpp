@@ -1,6 +1,7 @@
 #include "backends/mercurial/MercurialStatus.h"
 
 #include "backends/mercurial/MercurialListing.h"
+#include "backends/mercurial/MercurialRunner.h"
 #include "model/Text.h"
 
 namespace tandril::MercurialBackend {
@@ -49,6 +50,25 @@ QList<WorkingFile> markUnresolved(const QList<WorkingFile>& files, const QSet<QS
             file.state = FileState::unresolved;
     }
     return marked;
+}
+
+// hg log --rev=p2() --template={node}: the second parent's node, nothing without one. Only a read, so a
+// command server answers it.
+bool isMergeInProgress(const QString& repositoryPath) {
+    const CommandOutput output =
+        read({QStringLiteral("log"), QStringLiteral("--rev=p2()"), QStringLiteral("--template={node}")},
+             repositoryPath);
+    return !output.stdout.isEmpty();
+}
+
+QSet<QString> mergeCommitPaths(const QList<WorkingFile>& files) {
+    QSet<QString> paths;
+    for (const WorkingFile& file : files) {
+        if (file.state == FileState::modified || file.state == FileState::added ||
+            file.state == FileState::removed)
+            paths.insert(file.path);
+    }
+    return paths;
 }
 
 } // namespace tandril::MercurialBackend

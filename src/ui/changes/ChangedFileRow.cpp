@@ -112,6 +112,10 @@ void ChangedFileRow::fillContextMenu(QMenu& menu, AppModel& model, const Working
         ->setEnabled(onDisk);
 }
 
+QString ChangedFileRow::takenByMergeHelp() {
+    return QObject::tr("Part of the merge in progress: its commit takes this file.");
+}
+
 QRect ChangedFileRow::checkboxRect(const QRect& row, const QStyle* style) {
     QStyleOptionButton option;
     const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, nullptr);
@@ -138,10 +142,14 @@ void ChangedFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect row = option.rect;
     QStyleOptionButton box;
     box.rect = ChangedFileRow::checkboxRect(row, style);
+    // A tick that is no choice (a merge's commit takes the file) looks so.
+    const bool takenByMerge = index.data(ChangedFilesModel::TakenByMergeRole).toBool();
     box.state =
-        QStyle::State_Enabled |
+        (takenByMerge ? QStyle::State_None : QStyle::State_Enabled) |
         (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     box.palette = option.palette;
+    if (takenByMerge)
+        box.palette.setCurrentColorGroup(QPalette::Disabled);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 
     const bool selected = option.state & QStyle::State_Selected;
@@ -169,6 +177,11 @@ bool ChangedFileRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vie
     if (event->type() == QEvent::ToolTip && ChangedFileRow::badgeRect(option.rect).contains(event->pos())) {
         const auto state = FileState(index.data(ChangedFilesModel::StateRole).toInt());
         QToolTip::showText(event->globalPos(), StatusBadge::helpText(state), view);
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip && index.data(ChangedFilesModel::TakenByMergeRole).toBool() &&
+        ChangedFileRow::checkboxRect(option.rect, view->style()).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), ChangedFileRow::takenByMergeHelp(), view);
         return true;
     }
     QToolTip::hideText();

@@ -31,6 +31,9 @@ struct ChangedFileRow {
 
     static void fillContextMenu(QMenu& menu, AppModel& model, const WorkingFile& file);
 
+    // The help on the tick of a file that the commit of a merge in progress takes whatever is ticked.
+    static QString takenByMergeHelp();
+
     // Where the row's parts sit inside the row's rectangle.
     static QRect checkboxRect(const QRect& row, const QStyle* style);
     static QRect badgeRect(const QRect& row);

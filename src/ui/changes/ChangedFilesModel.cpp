@@ -11,10 +11,12 @@ ChangedFilesModel::ChangedFilesModel(AppModel& appModel, QObject* parent)
         beginResetModel();
         endResetModel();
     });
-    connect(&model, &AppModel::selectedFilePathsChanged, this, [this] {
-        if (rowCount() > 0)
-            Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
-    });
+    for (auto signal : {&AppModel::selectedFilePathsChanged, &AppModel::mergeCommitPathsChanged}) {
+        connect(&model, signal, this, [this] {
+            if (rowCount() > 0)
+                Q_EMIT dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole, TakenByMergeRole});
+        });
+    }
 }
 
 int ChangedFilesModel::rowCount(const QModelIndex& parent) const {
@@ -37,14 +39,18 @@ QVariant ChangedFilesModel::data(const QModelIndex& index, int role) const {
         return model.selectedFilePaths().contains(shown.path) ? Qt::Checked : Qt::Unchecked;
     case StateRole:
         return int(shown.state);
+    case TakenByMergeRole:
+        return model.mergeCommitPaths().contains(shown.path);
     default:
         return {};
     }
 }
 
 void ChangedFilesModel::toggleTick(int row) {
-    QSet<QString> paths = model.selectedFilePaths();
     const QString& path = file(row).path;
+    if (model.mergeCommitPaths().contains(path))
+        return;
+    QSet<QString> paths = model.selectedFilePaths();
     if (!paths.remove(path))
         paths.insert(path);
     model.setSelectedFilePaths(std::move(paths));

@@ -38,39 +38,54 @@ private Q_SLOTS:
     void parsesRecords_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QStringList>("expected");
+        // The paths whose first letter says the index differs from HEAD, unmerged ones aside.
+        QTest::addColumn<QStringList>("staged");
 
-        QTest::newRow("empty") << QByteArray() << QStringList();
-        QTest::newRow("three records in path order") << records({" M a.txt", "?? b/c.txt", "A  d.txt"})
-                                                     << QStringList{"a.txt M", "b/c.txt ?", "d.txt A"};
-        QTest::newRow("unmerged pairs") << records({"DD a", "AU b", "UD c", "UA d", "DU e", "AA f", "UU g"})
-                                        << QStringList{"a U", "b U", "c U", "d U", "e U", "f U", "g U"};
-        QTest::newRow("deleted before added") << records({" D a", "D  b", "MD c", "AD d", "RD e", "f.txt"})
-                                              << QStringList{"a R", "b R", "c R", "d R", "e R"};
-        QTest::newRow("added") << records({"A  a", "AM b", " A c"}) << QStringList{"a A", "b A", "c A"};
+        QTest::newRow("empty") << QByteArray() << QStringList() << QStringList();
+        QTest::newRow("three records in path order")
+            << records({" M a.txt", "?? b/c.txt", "A  d.txt"})
+            << QStringList{"a.txt M", "b/c.txt ?", "d.txt A"} << QStringList{"d.txt"};
+        QTest::newRow("unmerged pairs")
+            << records({"DD a", "AU b", "UD c", "UA d", "DU e", "AA f", "UU g"})
+            << QStringList{"a U", "b U", "c U", "d U", "e U", "f U", "g U"} << QStringList();
+        QTest::newRow("deleted before added")
+            << records({" D a", "D  b", "MD c", "AD d", "RD e", "f.txt"})
+            << QStringList{"a R", "b R", "c R", "d R", "e R"} << QStringList{"b", "c", "d", "e"};
+        QTest::newRow("added") << records({"A  a", "AM b", " A c"}) << QStringList{"a A", "b A", "c A"}
+                               << QStringList{"a", "b"};
         QTest::newRow("everything else is modified")
             << records({" M a", "M  b", "MM c", " T d", "T  e", "!! f"})
-            << QStringList{"a M", "b M", "c M", "d M", "e M", "f M"};
+            << QStringList{"a M", "b M", "c M", "d M", "e M", "f M"} << QStringList{"b", "c", "e"};
         // The record after a rename or copy is its source; it is skipped unread.
         QTest::newRow("rename and copy sources skipped")
             << records({"R  new.txt", "old.txt", "RM n2", "o2", "C  c1", "s1", " R y1", "z1", " C y2", "z2",
                         " M tail"})
-            << QStringList{"c1 M", "n2 M", "new.txt M", "tail M", "y1 M", "y2 M"};
+            << QStringList{"c1 M", "n2 M", "new.txt M", "tail M", "y1 M", "y2 M"}
+            << QStringList{"c1", "n2", "new.txt"};
         QTest::newRow("spaces and a tab stay in the path")
             << records({" M  lead and trail ", "?? tab\there"})
-            << QStringList{" lead and trail  M", "tab\there ?"};
-        QTest::newRow("non-ASCII path") << records({"?? caf\xc3\xa9/\xe2\x82\xac.txt"})
-                                        << QStringList{QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt ?")};
+            << QStringList{" lead and trail  M", "tab\there ?"} << QStringList();
+        QTest::newRow("non-ASCII path")
+            << records({"?? caf\xc3\xa9/\xe2\x82\xac.txt"})
+            << QStringList{QString::fromUtf8("caf\xc3\xa9/\xe2\x82\xac.txt ?")} << QStringList();
         QTest::newRow("short and non-UTF-8 records dropped")
-            << records({" M", "?? ", " M x", "?? bad\xff"}) << QStringList{"x M"};
-        QTest::newRow("no trailing NUL") << QByteArray(" M last") << QStringList{"last M"};
-        QTest::newRow("finder order") << records({" M file10.txt", " M File2.txt", " M file1.txt"})
-                                      << QStringList{"file1.txt M", "File2.txt M", "file10.txt M"};
+            << records({" M", "?? ", " M x", "?? bad\xff"}) << QStringList{"x M"} << QStringList();
+        QTest::newRow("no trailing NUL")
+            << QByteArray("M  last") << QStringList{"last M"} << QStringList{"last"};
+        QTest::newRow("finder order")
+            << records({" M file10.txt", " M File2.txt", " M file1.txt"})
+            << QStringList{"file1.txt M", "File2.txt M", "file10.txt M"} << QStringList();
     }
 
     void parsesRecords() {
         QFETCH(QByteArray, data);
         QFETCH(QStringList, expected);
-        QCOMPARE(describe(GitBackend::parseStatus(data)), expected);
+        QFETCH(QStringList, staged);
+        QSet<QString> stagedPaths;
+        QCOMPARE(describe(GitBackend::parseStatus(data, &stagedPaths)), expected);
+        QStringList sorted = stagedPaths.values();
+        sorted.sort();
+        QCOMPARE(sorted, staged);
     }
 
     // A staged rename lists as its removed source and its added target, so that committing or

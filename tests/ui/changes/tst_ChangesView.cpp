@@ -66,6 +66,7 @@ private Q_SLOTS:
     void ignoreItemsHandOverTheirTargetsEscaped_data();
     void ignoreItemsHandOverTheirTargetsEscaped();
     void checkboxTicksWithoutSelecting();
+    void filesAMergeTakesStayTicked();
     void clicksSelectAsAListDoes();
     void commitButton_data();
     void commitButton();
@@ -231,6 +232,37 @@ void ChangesViewTest::checkboxTicksWithoutSelecting() {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.checkboxRect(1).center());
     QVERIFY(fixture.model.selectedFilePaths().isEmpty());
     QCOMPARE(selectedPaths(fixture.model), paths({4}));
+}
+
+// While a merge waits to be committed, the files its commit takes are ticked and stay so, and the button
+// counts them.
+void ChangesViewTest::filesAMergeTakesStayTicked() {
+    ViewFixture fixture;
+    AppModelTaskSeam::setFiles(fixture.model, fiveFiles());
+    AppModelTaskSeam::setMergeCommitPaths(fixture.model, paths({2, 3}));
+    fixture.model.setSelectedFilePaths(paths({5}));
+    QCOMPARE(fixture.model.selectedFilePaths(), paths({2, 3, 5}));
+    ChangesList list(fixture.model);
+    list.resize(300, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(list.model()->index(row, 0).data(ChangedFilesModel::TakenByMergeRole).toBool(),
+                 row == 1 || row == 2);
+    QSignalSpy ticks(&fixture.model, &AppModel::selectedFilePathsChanged);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.checkboxRect(1).center());
+    QCOMPARE(ticks.size(), 0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.checkboxRect(4).center());
+    QCOMPARE(fixture.model.selectedFilePaths(), paths({2, 3}));
+
+    CommitBox box(fixture.model, *fixture.defaults);
+    QCOMPARE(box.commitButton()->text(), QStringLiteral("Commit 2 Files"));
+    WorkspaceTabHeader header(fixture.model, *fixture.defaults);
+    header.selectAllBox()->click();
+    QCOMPARE(fixture.model.selectedFilePaths(), paths({1, 2, 3, 4, 5}));
+    header.selectAllBox()->click();
+    QCOMPARE(fixture.model.selectedFilePaths(), paths({2, 3}));
+    QCOMPARE(box.commitButton()->text(), QStringLiteral("Commit 2 Files"));
 }
 
 void ChangesViewTest::clicksSelectAsAListDoes() {
