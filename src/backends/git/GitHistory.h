@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace tandril::GitBackend {
 
@@ -17,6 +18,27 @@ using RefMap = QHash<QString, QStringList>;
 // The newest commits of all refs (stashes excepted), newest first in date order, at most limit of them;
 // empty while HEAD names no commit.
 QList<Changeset> loadHistory(const QString& path, int limit);
+
+// One read of the history with what its commands saw of the refs, which a ref that moves while they run
+// and moves back before the key is read again leaves nowhere else.
+struct HistoryRead {
+    QList<Changeset> history;
+    // Each record of the log: its commit and the full names of the refs that the log decorated it with.
+    QList<std::pair<QString, QStringList>> decorations;
+    // The log listed every commit there is: fewer records than the limit.
+    bool complete = false;
+    qint64 totalCount = 0;
+    RefMap branches;
+    RefMap tags;
+};
+HistoryRead readHistory(const QString& path, int limit);
+
+// Whether the read saw the refs that the key lists, where what it shows tells: every ref that the log
+// names at a commit is there in the key, so are the branches and tags of each listed commit, and a log of
+// every commit counts as many as the count. A ref that moved for a moment while the read ran fails it
+// where the read kept a trace of that moment; one moved back before its commit was counted or listed
+// leaves none, and the history is then the key's anyway.
+bool agreesWithKey(const HistoryRead& read, const QByteArray& key);
 
 // One record of the log, without its leading 0x1E: six fields separated by 0x1F, the last one the
 // "--name-only" file list:
@@ -30,8 +52,10 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
 // every ref with the object it names (the refs of the repository except refs/stash), the configuration,
 // the HEAD of every working tree (the log's "--all" reads the HEADs of linked working trees too) and the
 // files that give commits other parents (grafts, a shallow clone's boundary). Equal texts mean an equal
-// history; a refresh keys its reuse on it. Two commands, and a few small files read:
-//   3f2a… refs/heads/main
+// history; a refresh keys its reuse on it. Two commands, and a few small files read; each ref with the
+// commit that an annotated tag tags:
+//   3f2a… 9c41… refs/tags/v1
+//   3f2a…  refs/heads/main
 //   \0local\0file:.git/config\0core.bare\nfalse\0…\0
 //   ref: refs/heads/main
 //   \0linked\0{HEAD of worktrees/linked}\0info/grafts\0(none)\0shallow\0(none)

@@ -38,11 +38,11 @@ namespace {
 // equals what an empty configuration gives. The commands that write keep every setting: hooks, signing and
 // the identity are the user's to choose there.
 // Checked and left alone, since the commands beat them with options of their own: format.pretty,
-// log.abbrevCommit, log.date and log.decorate (the log's explicit format, whose ref decoration is not
-// read), colour (the diffs' "--no-color"; status's porcelain and for-each-ref print none), the status
-// settings (porcelain with explicit untracked files and renames), diff.external and the diff drivers'
-// commands ("--no-ext-diff") and their textconv filters ("--no-textconv"). Settings that decide what is
-// changed (core.autocrlf, core.fileMode, excludes, ignored submodules, rename limits) are the user's.
+// log.abbrevCommit and log.date (the log's explicit format), colour (the diffs' "--no-color"; status's
+// porcelain and for-each-ref print none), the status settings (porcelain with explicit untracked files and
+// renames), diff.external and the diff drivers' commands ("--no-ext-diff") and their textconv filters
+// ("--no-textconv"). Settings that decide what is changed (core.autocrlf, core.fileMode, excludes, ignored
+// submodules, rename limits) are the user's.
 constexpr std::pair<const char*, const char*> readingDefaults[] = {
     // gpg's report on a signed commit would stand among the log's file lists and in a commit's diff.
     {"log.showSignature", "false"},
@@ -51,6 +51,9 @@ constexpr std::pair<const char*, const char*> readingDefaults[] = {
     {"i18n.logOutputEncoding", "UTF-8"},
     // Without it the first commit lists no files.
     {"log.showRoot", "true"},
+    // The log's ref decoration with the refs' full names, which a history holds against the refs it was
+    // read under (GitBackend::agreesWithKey); short ones could not tell a branch from a remote's.
+    {"log.decorate", "full"},
     // Names in the lists and diffs as the diff presentation unquotes them.
     {"core.quotePath", "true"},
     // A renamed file is listed by its new name alone, as in the commit's own file list.
