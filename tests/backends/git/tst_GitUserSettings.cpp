@@ -1,35 +1,17 @@
-#include "backends/git/GitBackend.h"
-#include "model/Failures.h"
-
+#include "support/EverythingRead.h"
 #include "support/ScratchRepository.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-#include <functional>
 #include <memory>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace tandril;
 using test::ScratchRepository;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write " + path.toStdString());
-    file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
 
 QString globalConfiguration() {
     return test::sealedHome() + u"/.gitconfig"_s;
@@ -81,47 +63,6 @@ std::unique_ptr<ScratchRepository> makeFixture() {
     return repository;
 }
 
-// Everything the application reads of the repository, one line or diff text after another, with a
-// failure in place of what failed.
-QStringList readEverything(const QString& path) {
-    QStringList lines;
-    const auto attempt = [&](const std::function<void()>& read) {
-        try {
-            read();
-        } catch (const Failure& failure) {
-            lines.append(u"failed: "_s + failure.description());
-        }
-    };
-    RepositorySnapshot snapshot;
-    attempt([&] { snapshot = GitBackend::loadSnapshot(path); });
-    for (const WorkingFile& file : snapshot.files) {
-        lines.append(u"file "_s + file.path + u' ' + rawValue(file.state));
-        attempt([&] { lines.append(GitBackend::workingFileDiff(file, path).result()); });
-    }
-    for (const Bookmark& bookmark : snapshot.bookmarks)
-        lines.append(u"branch "_s + bookmark.name + u' ' + bookmark.node);
-    lines.append(u"current "_s + snapshot.branch + u" default "_s + snapshot.defaultBranch);
-    for (const Changeset& changeset : snapshot.history) {
-        lines.append(u"entry "_s + QString::number(changeset.revision) + u' ' + changeset.node + u' ' +
-                     changeset.author + u' ' + changeset.date.toString(Qt::ISODate) + u' ' +
-                     changeset.branch + u' ' + changeset.bookmarks.join(u',') + u' ' +
-                     changeset.tags.join(u','));
-        lines.append(changeset.description);
-        lines.append(u"listed: "_s + changeset.files.join(u'|'));
-        QList<WorkingFile> files;
-        attempt([&] { files = GitBackend::changesetFiles(changeset, path); });
-        for (const WorkingFile& file : files) {
-            lines.append(u"changed "_s + file.path + u' ' + rawValue(file.state));
-            attempt([&] { lines.append(GitBackend::changesetFileDiff(changeset, file, path)); });
-            attempt([&] {
-                lines.append(QString::fromLatin1(GitBackend::fileContents(file, changeset, path).toHex()));
-            });
-        }
-    }
-    attempt([&] { lines.append(GitBackend::compareDiff(u"topic"_s, path)); });
-    return lines;
-}
-
 } // namespace
 
 class GitUserSettingsTest : public QObject {
@@ -129,23 +70,19 @@ class GitUserSettingsTest : public QObject {
 
     std::unique_ptr<ScratchRepository> repository;
     QStringList plain;
-    QByteArray sealedConfiguration;
 
 private Q_SLOTS:
     void initTestCase() {
         test::sealEnvironment();
-        sealedConfiguration = readFile(globalConfiguration());
         const QString home = test::sealedHome();
-        writeFile(home + u"/order"_s, "new.txt\nsub\n");
-        writeFile(home + u"/attributes"_s, "*.txt diff=shout\n");
-        writeFile(home + u"/external-diff"_s, "#!/bin/sh\necho external\n");
+        test::writeFile(home + u"/order"_s, "new.txt\nsub\n");
+        test::writeFile(home + u"/attributes"_s, "*.txt diff=shout\n");
+        test::writeFile(home + u"/external-diff"_s, "#!/bin/sh\necho external\n");
         QFile::setPermissions(home + u"/external-diff"_s, QFile::ReadOwner | QFile::ExeOwner);
         repository = makeFixture();
-        plain = readEverything(repository->path());
+        plain = test::readEverything(repository->repository(), u"topic"_s);
         QVERIFY(plain.contains(u"changed new.txt M"_s));
     }
-
-    void cleanup() { writeFile(globalConfiguration(), sealedConfiguration); }
 
     // Each setting in the user's global configuration: what the application reads equals what it reads
     // with none.
@@ -185,8 +122,8 @@ private Q_SLOTS:
 
     void readsAsWithoutSettings() {
         QFETCH(QByteArray, settings);
-        writeFile(globalConfiguration(), sealedConfiguration + settings);
-        QCOMPARE(readEverything(repository->path()), plain);
+        const test::GlobalSettings global(globalConfiguration(), settings);
+        QCOMPARE(test::readEverything(repository->repository(), u"topic"_s), plain);
     }
 };
 
