@@ -132,7 +132,7 @@ HistoryRead readHistory(const QString& path, int limit) {
                      QStringLiteral("--name-only")},
                     path);
     read.branches = refsByNode(QStringLiteral("refs/heads"), path);
-    read.tags = refsByNode(QStringLiteral("refs/tags"), path);
+    read.tags = refsByNode(QStringLiteral("refs/tags"), path, &read.tagged);
     read.totalCount = commitCount(path);
 
     // A commit whose message is not UTF-8 costs only its own entry; it still uses up its number.
@@ -151,15 +151,18 @@ HistoryRead readHistory(const QString& path, int limit) {
 }
 
 bool agreesWithKey(const HistoryRead& read, const QByteArray& key) {
-    // The key's refs come first, one a line, up to the NUL before the configuration.
+    // The key's refs come first, one a line, up to the NUL before the configuration. A tag object never
+    // changes, so the commit it tags is the one the tags' listing gave for it; a tag that the listing did not
+    // see at that object stays at the tag object, where no decoration can agree with it.
     const qsizetype end = key.indexOf('\0');
     QHash<QString, QStringList> refsAt;
     for (const QByteArrayView line :
          splitRecords(QByteArrayView(key).first(end < 0 ? key.size() : end), '\n')) {
-        const QList<QByteArrayView> fields = splitFields(line, ' ');
-        if (fields.size() == 3)
-            refsAt[QString::fromLatin1(fields[1].isEmpty() ? fields[0] : fields[1])].append(
-                QString::fromUtf8(fields[2]));
+        const qsizetype space = line.indexOf(' ');
+        if (space < 0)
+            continue;
+        const QString object = QString::fromLatin1(line.first(space));
+        refsAt[read.tagged.value(object, object)].append(QString::fromUtf8(line.sliced(space + 1)));
     }
     if (read.complete && read.totalCount != read.decorations.size())
         return false;
@@ -204,8 +207,7 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
 
 QByteArray historyKey(const QString& path) {
     const CommandOutput refs = runReadOnly(
-        {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(*objectname) %(refname)")},
-        path);
+        {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname) %(refname)")}, path);
     // A new stash changes no history: the log and the count leave refs/stash out.
     QByteArray key;
     for (const QByteArrayView line : splitRecords(refs.stdout, '\n')) {
@@ -242,7 +244,7 @@ QByteArray historyKey(const QString& path) {
     return key;
 }
 
-RefMap refsByNode(const QString& prefix, const QString& path) {
+RefMap refsByNode(const QString& prefix, const QString& path, QHash<QString, QString>* tagged) {
     const CommandOutput output =
         runReadOnly({QStringLiteral("for-each-ref"),
                      QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
@@ -255,6 +257,8 @@ RefMap refsByNode(const QString& prefix, const QString& path) {
         // An annotated tag's own object is the tag; the commit it tags is the second field.
         const QStringView node = fields[1].isEmpty() ? fields[0] : fields[1];
         refs[node.toString()].append(fields[2].toString());
+        if (tagged && !fields[1].isEmpty())
+            tagged->insert(fields[0].toString(), fields[1].toString());
     }
     return refs;
 }

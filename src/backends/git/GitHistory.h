@@ -30,6 +30,8 @@ struct HistoryRead {
     qint64 totalCount = 0;
     RefMap branches;
     RefMap tags;
+    // Each annotated tag's object with the commit it tags, as the tags' listing gave them.
+    QHash<QString, QString> tagged;
 };
 HistoryRead readHistory(const QString& path, int limit);
 
@@ -52,17 +54,15 @@ std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, con
 // every ref with the object it names (the refs of the repository except refs/stash), the configuration,
 // the HEAD of every working tree (the log's "--all" reads the HEADs of linked working trees too) and the
 // files that give commits other parents (grafts, a shallow clone's boundary). Equal texts mean an equal
-// history; a refresh keys its reuse on it. Two commands, and a few small files read; each ref with the
-// commit that an annotated tag tags:
-//   3f2a… 9c41… refs/tags/v1
-//   3f2a…  refs/heads/main
+// history; a refresh keys its reuse on it. Two commands, and a few small files read:
+//   3f2a… refs/heads/main
 //   \0local\0file:.git/config\0core.bare\nfalse\0…\0
 //   ref: refs/heads/main
 //   \0linked\0{HEAD of worktrees/linked}\0info/grafts\0(none)\0shallow\0(none)
 QByteArray historyKey(const QString& path);
 
 // The refs under prefix ("refs/heads" or "refs/tags") by the commit they point at; an annotated tag by the
-// commit it tags.
-RefMap refsByNode(const QString& prefix, const QString& path);
+// commit it tags. tagged, where given, gets each annotated tag's object with that commit.
+RefMap refsByNode(const QString& prefix, const QString& path, QHash<QString, QString>* tagged = nullptr);
 
 } // namespace tandril::GitBackend
