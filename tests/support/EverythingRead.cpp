@@ -60,9 +60,6 @@ QStringList readEverything(const Repository& repository, const QString& compareW
         for (const WorkingFile& file : files) {
             lines.append(u"changed "_s + file.path + u' ' + rawValue(file.state));
             attempt([&] { lines.append(backend.changesetFileDiff(changeset, file, path)); });
-            attempt([&] {
-                lines.append(QString::fromLatin1(backend.fileContents(file, changeset, path).toHex()));
-            });
         }
     }
     attempt([&] { lines.append(backend.compareDiff(compareWith, path)); });

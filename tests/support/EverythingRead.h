@@ -10,7 +10,7 @@ namespace tandril::test {
 
 // Everything the application reads of a repository through its tool's backend, one line or text after
 // another, with a failure's description in place of what failed: the snapshot, the working files' diffs,
-// every history entry with its changed files, their diffs and contents, and the diff from compareWith to
+// every history entry with its changed files and their diffs, and the diff from compareWith to
 // the working copy's parent. Two readings are equal when the application would show the same.
 QStringList readEverything(const Repository& repository, const QString& compareWith);
 

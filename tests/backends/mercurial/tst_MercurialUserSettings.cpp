@@ -74,14 +74,11 @@ private Q_SLOTS:
         QTest::newRow("experimental.extendedheader.similarity")
             << QByteArray("[experimental]\nextendedheader.similarity = true\n");
         // Plain mode turns these off already; kept here so that they stay off.
-        QTest::newRow("defaults and aliases")
-            << QByteArray("[defaults]\ndiff = -U 10\nstatus = -q\n[alias]\nlog = log -l 1\n");
-        QTest::newRow("ui") << QByteArray("[ui]\nverbose = true\nstatuscopies = true\nslash = true\n"
-                                          "tweakdefaults = true\nlogtemplate = {rev}\n");
-        QTest::newRow("diff.noprefix, diff.nobinary")
-            << QByteArray("[diff]\nnoprefix = true\nnobinary = true\n");
-        QTest::newRow("commands") << QByteArray(
-            "[commands]\nstatus.relative = true\nstatus.verbose = true\n");
+        QTest::newRow("plain mode's own")
+            << QByteArray("[defaults]\ndiff = -U 10\nstatus = -q\n[alias]\nlog = log -l 1\n"
+                          "[ui]\nverbose = true\nstatuscopies = true\nslash = true\ntweakdefaults = true\n"
+                          "logtemplate = {rev}\n[diff]\nnoprefix = true\nnobinary = true\n"
+                          "[commands]\nstatus.relative = true\nstatus.verbose = true\n");
     }
 
     void readsAsWithoutSettings() {
