@@ -44,8 +44,8 @@ bool agreesWithKey(const HistoryRead& read, const QByteArray& key);
 
 // One record of the log, without its leading 0x1E: six fields separated by 0x1F, the last one the
 // "--name-only" file list:
-//   "<hash>\x1f" "Ann <ann@example.com>\x1f" "1767323045\x1f" "HEAD -> main\x1f" "Subject\n\nBody\n\x1f"
-//   "\n\na.txt\n"
+//   "<hash>\x1f" "Ann <ann@example.com>\x1f" "1767323045\x1f" "HEAD -> refs/heads/main\x1f"
+//   "Subject\n\nBody\n\x1f" "\n\na.txt\n"
 // index is the record's position in the log; the revision counts down from totalCount by it.
 std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, const RefMap& branches,
                                         qint64 totalCount, const RefMap& tags);

@@ -79,7 +79,8 @@ constexpr std::pair<const char*, const char*> readingDefaults[] = {
 
 // Git (2.31 and later) reads these variables as configuration of the command's own scope, which comes after
 // every file, the repository's included; entries the application was started with keep their places
-// before them.
+// before them. Only settings passed as "git -c" to whatever started the application (GIT_CONFIG_PARAMETERS)
+// come after these and still count: someone asked for them by hand.
 void setReadingDefaults(QProcessEnvironment& environment) {
     bool isNumber = false;
     const int inherited = environment.value(QStringLiteral("GIT_CONFIG_COUNT")).toInt(&isNumber);
