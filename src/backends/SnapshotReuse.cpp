@@ -30,7 +30,7 @@ SnapshotReuse::SnapshotReuse(qsizetype repositories, qsizetype budget)
     , budget(budget) {}
 
 QList<Changeset> SnapshotReuse::history(const QString& path, const std::function<QByteArray()>& readKey,
-                                        const std::function<QList<Changeset>()>& load) {
+                                        const std::function<Loaded(const QByteArray& key)>& load) {
     const QByteArray key = readKey();
     {
         const QMutexLocker locker(&mutex);
@@ -42,10 +42,10 @@ QList<Changeset> SnapshotReuse::history(const QString& path, const std::function
         }
     }
     // Loaded without the lock: a refresh of another repository need not wait for this one.
-    QList<Changeset> loaded = load();
-    if (readKey() == key)
-        keep({path, key, loaded, textSize(loaded) + key.size()});
-    return loaded;
+    Loaded loaded = load(key);
+    if (loaded.agreesWithKey && readKey() == key)
+        keep({path, key, loaded.history, textSize(loaded.history) + key.size()});
+    return std::move(loaded.history);
 }
 
 void SnapshotReuse::keep(Kept entry) {

@@ -26,11 +26,18 @@ public:
     static constexpr qsizetype defaultBudget = 64 * 1024 * 1024;
     explicit SnapshotReuse(qsizetype repositories = defaultRepositories, qsizetype budget = defaultBudget);
 
-    // The history kept for path while readKey gives the key it was read under; otherwise what load reads.
-    // That is kept only when readKey gives the same key before and after load: a change that happens while
-    // load runs may have been seen by it (a ref that moves and moves back leaves an equal key behind).
+    // A history as load read it, and whether what load saw agrees with the key read just before it.
+    struct Loaded {
+        QList<Changeset> history;
+        bool agreesWithKey = true;
+    };
+
+    // The history kept for path while readKey gives the key it was read under; otherwise what load reads,
+    // given that key. That is kept only when it agrees with the key and readKey gives the same key after
+    // load: a change that happens while load runs may have been seen by it, and a ref that moves and moves
+    // back before the second key leaves an equal key behind, so only what load saw can tell.
     QList<Changeset> history(const QString& path, const std::function<QByteArray()>& readKey,
-                             const std::function<QList<Changeset>()>& load);
+                             const std::function<Loaded(const QByteArray& key)>& load);
 
 private:
     struct Kept {

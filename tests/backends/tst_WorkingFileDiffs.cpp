@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fifo");
         QTest::addColumn<QString>("command");
         QTest::newRow("git") << RepositoryKind::git << u".gitattributes"_s
-                             << u"git diff --no-ext-diff --no-color HEAD -- a.txt"_s;
+                             << u"git diff --no-ext-diff --no-color --no-textconv HEAD -- a.txt"_s;
         QTest::newRow("mercurial") << RepositoryKind::mercurial << u".hg/hgrc"_s << u"hg diff "_s;
     }
 

@@ -18,14 +18,14 @@ QTemporaryDir& homeFolder() {
     return folder;
 }
 
-void writeText(const QString& path, const QByteArray& text) {
+} // namespace
+
+void writeFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write " + path.toStdString());
-    file.write(text);
+    file.write(content);
 }
-
-} // namespace
 
 QByteArray shellQuoted(const QString& text) {
     return "'" + text.toUtf8().replace("'", "'\\''") + "'";
@@ -37,11 +37,11 @@ void sealEnvironment() {
         return;
     sealed = true;
     const QString home = homeFolder().path();
-    writeText(home + QStringLiteral("/.gitconfig"),
+    writeFile(home + QStringLiteral("/.gitconfig"),
               "[user]\n\tname = Test User\n\temail = test@example.com\n"
               "[init]\n\tdefaultBranch = main\n[advice]\n\tdetachedHead = false\n"
               "[protocol \"file\"]\n\tallow = always\n[commit]\n\tgpgsign = false\n");
-    writeText(home + QStringLiteral("/.hgrc"), "[ui]\nusername = Test User <test@example.com>\n");
+    writeFile(home + QStringLiteral("/.hgrc"), "[ui]\nusername = Test User <test@example.com>\n");
     // Whatever Git or Mercurial state the caller runs in stays outside: git sets GIT_INDEX_FILE for its
     // hooks, and with it the test repositories' files would be staged into the caller's index.
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
@@ -129,7 +129,7 @@ QString ScratchRepository::filePath(const QString& relative) const {
 void ScratchRepository::write(const QString& relative, const QByteArray& content) const {
     const QString target = filePath(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
-    writeText(target, content);
+    writeFile(target, content);
 }
 
 QByteArray ScratchRepository::read(const QString& relative) const {

@@ -23,6 +23,9 @@ bool runsPlainHg();
 // The sealed HOME folder.
 QString sealedHome();
 
+// Writes a whole file anew; throws std::runtime_error when it cannot.
+void writeFile(const QString& path, const QByteArray& content);
+
 // The text in single quotes for a shell script, each quote in it closed, escaped and reopened.
 QByteArray shellQuoted(const QString& text);
 

@@ -12,6 +12,10 @@ namespace {
 
 const QString noPager = QStringLiteral("--no-pager");
 
+// Every diff here passes "--no-ext-diff", "--no-color" and "--no-textconv": a diff driver's command, forced
+// colour or a textconv filter (which shows a file as some program's text, or fails the whole diff when the
+// program does) would each give text that is no diff of the file's lines. No setting turns textconv off.
+
 CommandOutput runDiff(const CommandRunner::Command& base, const QStringList& arguments,
                       const CommandRunner::CancellationCheck& isCancelled) {
     CommandRunner::Command command = base;
@@ -29,9 +33,13 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
             throw GitFailure::notInstalled();
         const CommandRunner::Command base{*executable, {}, repositoryPath, readOnlyEnvironment()};
 
-        const QStringList headArguments{QStringLiteral("diff"),       QStringLiteral("--no-ext-diff"),
-                                        QStringLiteral("--no-color"), QStringLiteral("HEAD"),
-                                        QStringLiteral("--"),         file.path};
+        const QStringList headArguments{QStringLiteral("diff"),
+                                        QStringLiteral("--no-ext-diff"),
+                                        QStringLiteral("--no-color"),
+                                        QStringLiteral("--no-textconv"),
+                                        QStringLiteral("HEAD"),
+                                        QStringLiteral("--"),
+                                        file.path};
         const CommandOutput head = runDiff(base, headArguments, isCancelled);
         if (head.status == 0)
             return utf8OrEmpty(head.stdout);
@@ -39,9 +47,13 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
             throw commandFailure(headArguments, head);
 
         // Without a first commit HEAD names nothing; what is staged is then the whole change.
-        const QStringList cachedArguments{QStringLiteral("diff"),       QStringLiteral("--no-ext-diff"),
-                                          QStringLiteral("--no-color"), QStringLiteral("--cached"),
-                                          QStringLiteral("--"),         file.path};
+        const QStringList cachedArguments{QStringLiteral("diff"),
+                                          QStringLiteral("--no-ext-diff"),
+                                          QStringLiteral("--no-color"),
+                                          QStringLiteral("--no-textconv"),
+                                          QStringLiteral("--cached"),
+                                          QStringLiteral("--"),
+                                          file.path};
         const CommandOutput cached = runDiff(base, cachedArguments, isCancelled);
         if (cached.status != 0)
             throw commandFailure(cachedArguments, cached);
@@ -115,8 +127,8 @@ QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                           const QString& repositoryPath) {
     return utf8OrEmpty(
         runReadOnly({QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--no-ext-diff"),
-                     QStringLiteral("--no-color"), QStringLiteral("--find-renames"), changeset.node,
-                     QStringLiteral("--"), file.path},
+                     QStringLiteral("--no-color"), QStringLiteral("--no-textconv"),
+                     QStringLiteral("--find-renames"), changeset.node, QStringLiteral("--"), file.path},
                     repositoryPath)
             .stdout);
 }
@@ -124,11 +136,11 @@ QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
 QString compareDiff(const QString& branch, const QString& repositoryPath) {
     // The branch name comes from the repository (a clone can bring any name); "--end-of-options" keeps a
     // name such as "--output=..." from being read as an option.
-    return utf8OrEmpty(
-        runReadOnly({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
-                     QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
-                    repositoryPath)
-            .stdout);
+    return utf8OrEmpty(runReadOnly({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"),
+                                    QStringLiteral("--no-color"), QStringLiteral("--no-textconv"),
+                                    QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
+                                   repositoryPath)
+                           .stdout);
 }
 
 } // namespace tandril::GitBackend

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <utility>
+
 namespace tandril::GitBackend {
 namespace {
 
@@ -54,6 +57,42 @@ Configuration readConfiguration(const QByteArray& listing, const QString& path) 
     return configuration;
 }
 
+// The pieces of bytes between separators, empty ones kept.
+QList<QByteArrayView> splitFields(QByteArrayView bytes, char separator) {
+    QList<QByteArrayView> fields;
+    qsizetype start = 0;
+    for (qsizetype next; (next = bytes.indexOf(separator, start)) >= 0; start = next + 1)
+        fields.append(bytes.sliced(start, next - start));
+    fields.append(bytes.sliced(start));
+    return fields;
+}
+
+// A log record's commit and the refs of its decoration, which the readers' configuration prints with their
+// full names ("HEAD -> refs/heads/main, tag: refs/tags/v1, refs/remotes/origin/main"; names hold no
+// spaces). A detached HEAD and the marks of grafted or replaced commits name no ref.
+std::pair<QString, QStringList> recordDecoration(QByteArrayView record) {
+    const QList<QByteArrayView> fields = splitFields(record, '\x1f');
+    if (fields.size() < 4)
+        return {};
+    QStringList refs;
+    const QByteArrayView decoration = fields[3];
+    for (qsizetype start = 0; start < decoration.size();) {
+        qsizetype next = decoration.indexOf(", ", start);
+        if (next < 0)
+            next = decoration.size();
+        QByteArrayView name = decoration.sliced(start, next - start);
+        start = next + 2;
+        if (name.startsWith("tag: "))
+            name = name.sliced(5);
+        if (const qsizetype arrow = name.indexOf(" -> "); arrow >= 0)
+            name = name.sliced(arrow + 4);
+        // The stash is no ref of the history's, as in the key.
+        if (name.startsWith("refs/") && name != "refs/stash")
+            refs.append(QString::fromUtf8(name));
+    }
+    return {QString::fromLatin1(fields[0].trimmed()), refs};
+}
+
 QByteArray fileText(const QString& path) {
     const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
     if (!file)
@@ -75,10 +114,15 @@ QByteArray workingTreeHeads(const QString& common) {
 } // namespace
 
 QList<Changeset> loadHistory(const QString& path, int limit) {
+    return readHistory(path, limit).history;
+}
+
+HistoryRead readHistory(const QString& path, int limit) {
+    HistoryRead read;
     const CommandOutput head = runReadOnly(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("HEAD")}, path, {0, 128});
     if (head.status != 0)
-        return {};
+        return read;
     // %x1e starts a record and %x1f ends each field, so that no message or file name can be mistaken for
     // the structure: both bytes are control characters no one types.
     const CommandOutput log =
@@ -87,21 +131,55 @@ QList<Changeset> loadHistory(const QString& path, int limit) {
                      QStringLiteral("--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f"),
                      QStringLiteral("--name-only")},
                     path);
-    const RefMap branches = refsByNode(QStringLiteral("refs/heads"), path);
-    const RefMap tags = refsByNode(QStringLiteral("refs/tags"), path);
-    const qint64 totalCount = commitCount(path);
+    read.branches = refsByNode(QStringLiteral("refs/heads"), path);
+    read.tags = refsByNode(QStringLiteral("refs/tags"), path, &read.tagged);
+    read.totalCount = commitCount(path);
 
     // A commit whose message is not UTF-8 costs only its own entry; it still uses up its number.
-    QList<Changeset> history;
     const QList<QByteArrayView> records = splitRecords(log.stdout, recordSeparator);
+    read.complete = records.size() < limit;
+    read.decorations.reserve(records.size());
     for (qsizetype index = 0; index < records.size(); ++index) {
+        read.decorations.append(recordDecoration(records[index]));
         if (const std::optional<QString> record = decodeUtf8(records[index])) {
             if (std::optional<Changeset> changeset =
-                    parseLogRecord(index, *record, branches, totalCount, tags))
-                history.append(std::move(*changeset));
+                    parseLogRecord(index, *record, read.branches, read.totalCount, read.tags))
+                read.history.append(std::move(*changeset));
         }
     }
-    return history;
+    return read;
+}
+
+bool agreesWithKey(const HistoryRead& read, const QByteArray& key) {
+    // The key's refs come first, one a line, up to the NUL before the configuration. A tag object never
+    // changes, so the commit it tags is the one the tags' listing gave for it; a tag that the listing did not
+    // see at that object stays at the tag object, where no decoration can agree with it.
+    const qsizetype end = key.indexOf('\0');
+    QHash<QString, QStringList> refsAt;
+    for (const QByteArrayView line :
+         splitRecords(QByteArrayView(key).first(end < 0 ? key.size() : end), '\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space < 0)
+            continue;
+        const QString object = QString::fromLatin1(line.first(space));
+        refsAt[read.tagged.value(object, object)].append(QString::fromUtf8(line.sliced(space + 1)));
+    }
+    if (read.complete && read.totalCount != read.decorations.size())
+        return false;
+    const auto countUnder = [](const QStringList& refs, QLatin1StringView prefix) {
+        return std::count_if(refs.cbegin(), refs.cend(),
+                             [&](const QString& ref) { return ref.startsWith(prefix); });
+    };
+    for (const auto& [node, decoration] : read.decorations) {
+        const QStringList refs = refsAt.value(node);
+        if (!std::all_of(decoration.cbegin(), decoration.cend(),
+                         [&](const QString& ref) { return refs.contains(ref); }))
+            return false;
+        if (countUnder(refs, QLatin1StringView("refs/heads/")) != read.branches.value(node).size() ||
+            countUnder(refs, QLatin1StringView("refs/tags/")) != read.tags.value(node).size())
+            return false;
+    }
+    return true;
 }
 
 std::optional<Changeset> parseLogRecord(qsizetype index, QStringView record, const RefMap& branches,
@@ -166,7 +244,7 @@ QByteArray historyKey(const QString& path) {
     return key;
 }
 
-RefMap refsByNode(const QString& prefix, const QString& path) {
+RefMap refsByNode(const QString& prefix, const QString& path, QHash<QString, QString>* tagged) {
     const CommandOutput output =
         runReadOnly({QStringLiteral("for-each-ref"),
                      QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
@@ -179,6 +257,8 @@ RefMap refsByNode(const QString& prefix, const QString& path) {
         // An annotated tag's own object is the tag; the commit it tags is the second field.
         const QStringView node = fields[1].isEmpty() ? fields[0] : fields[1];
         refs[node.toString()].append(fields[2].toString());
+        if (tagged && !fields[1].isEmpty())
+            tagged->insert(fields[0].toString(), fields[1].toString());
     }
     return refs;
 }

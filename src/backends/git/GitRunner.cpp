@@ -6,6 +6,8 @@
 
 #include <QUuid>
 
+#include <utility>
+
 namespace tandril::GitBackend {
 
 QStringList& fixedLocations() {
@@ -29,9 +31,74 @@ QProcessEnvironment childEnvironment() {
     return environment;
 }
 
+namespace {
+
+// Settings a user may have in any configuration file that change what the commands that read print, each
+// set back to git's own default for those commands, so that the output keeps the form its parsers know and
+// equals what an empty configuration gives. The commands that write keep every setting: hooks, signing and
+// the identity are the user's to choose there.
+// Checked and left alone, since the commands beat them with options of their own: format.pretty,
+// log.abbrevCommit and log.date (the log's explicit format), colour (the diffs' "--no-color"; status's
+// porcelain and for-each-ref print none), the status settings (porcelain with explicit untracked files and
+// renames), diff.external and the diff drivers' commands ("--no-ext-diff") and their textconv filters
+// ("--no-textconv"). Settings that decide what is changed (core.autocrlf, core.fileMode, excludes, ignored
+// submodules, rename limits) are the user's.
+constexpr std::pair<const char*, const char*> readingDefaults[] = {
+    // gpg's report on a signed commit would stand among the log's file lists and in a commit's diff.
+    {"log.showSignature", "false"},
+    // Messages would come in this encoding (or in i18n.commitEncoding's); the parsers decode UTF-8 only,
+    // and a message that does not decode loses its entry.
+    {"i18n.logOutputEncoding", "UTF-8"},
+    // Without it the first commit lists no files.
+    {"log.showRoot", "true"},
+    // The log's ref decoration with the refs' full names, which a history holds against the refs it was
+    // read under (GitBackend::agreesWithKey); short ones could not tell a branch from a remote's.
+    {"log.decorate", "full"},
+    // Names in the lists and diffs as the diff presentation unquotes them.
+    {"core.quotePath", "true"},
+    // A renamed file is listed by its new name alone, as in the commit's own file list.
+    {"diff.renames", "true"},
+    // Files in git's order rather than an order file's.
+    {"diff.orderFile", "/dev/null"},
+    // Diffs as the presentation reads them: "a/" and "b/" before the paths (git 2.45 and later also read
+    // diff.srcPrefix and diff.dstPrefix), three lines of context, hunks parted where git parts them, blank
+    // context lines with their space, the lines paired as without configuration, and a submodule as its
+    // two commits.
+    {"diff.noprefix", "false"},
+    {"diff.mnemonicPrefix", "false"},
+    {"diff.srcPrefix", "a/"},
+    {"diff.dstPrefix", "b/"},
+    {"diff.context", "3"},
+    {"diff.interHunkContext", "0"},
+    {"diff.suppressBlankEmpty", "false"},
+    {"diff.algorithm", "myers"},
+    {"diff.indentHeuristic", "true"},
+    {"diff.submodule", "short"},
+    {"core.abbrev", "auto"},
+};
+
+// Git (2.31 and later) reads these variables as configuration of the command's own scope, which comes after
+// every file, the repository's included; entries the application was started with keep their places
+// before them. Only settings passed as "git -c" to whatever started the application (GIT_CONFIG_PARAMETERS)
+// come after these and still count: someone asked for them by hand.
+void setReadingDefaults(QProcessEnvironment& environment) {
+    bool isNumber = false;
+    const int inherited = environment.value(QStringLiteral("GIT_CONFIG_COUNT")).toInt(&isNumber);
+    int index = isNumber && inherited > 0 ? inherited : 0;
+    for (const auto& [key, value] : readingDefaults) {
+        const QString number = QString::number(index++);
+        environment.insert(QStringLiteral("GIT_CONFIG_KEY_") + number, QString::fromLatin1(key));
+        environment.insert(QStringLiteral("GIT_CONFIG_VALUE_") + number, QString::fromLatin1(value));
+    }
+    environment.insert(QStringLiteral("GIT_CONFIG_COUNT"), QString::number(index));
+}
+
+} // namespace
+
 QProcessEnvironment readOnlyEnvironment() {
     QProcessEnvironment environment = childEnvironment();
     environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+    setReadingDefaults(environment);
     return environment;
 }
 

@@ -21,7 +21,9 @@ QProcessEnvironment childEnvironment();
 // The same for a child whose command only reads (the snapshot's commands, diffs, log, show): it takes no
 // lock it can do without. git status refreshes the index on the side and takes index.lock for it when it
 // can; a refresh starts whenever the window becomes active, so a git add that the user runs in a terminal
-// meanwhile would fail with "index.lock: File exists".
+// meanwhile would fail with "index.lock: File exists". It also sets back every setting of the user's that
+// would change the form of what these commands print (signatures in the log, another encoding, other diff
+// prefixes or context...).
 QProcessEnvironment readOnlyEnvironment();
 
 // Runs git with "--no-pager" first; a status outside accepted throws GitFailure::command.

@@ -37,7 +37,12 @@ RepositorySnapshot loadSnapshot(const QString& path) {
 RepositorySnapshot loadSnapshot(const QString& path, SnapshotReuse& reuse) {
     return snapshotWithHistory(path, [&] {
         return reuse.history(
-            path, [&] { return historyKey(path); }, [&] { return loadHistory(path, historyLimit); });
+            path, [&] { return historyKey(path); },
+            [&](const QByteArray& key) {
+                HistoryRead read = readHistory(path, historyLimit);
+                const bool agrees = agreesWithKey(read, key);
+                return SnapshotReuse::Loaded{std::move(read.history), agrees};
+            });
     });
 }
 

@@ -89,6 +89,26 @@ QString commandName(const QStringList& arguments) {
     return index < arguments.size() ? arguments[index] : QString();
 }
 
+// Settings that change the form of hg's diffs and that plain mode leaves in force, each set back to hg's
+// default so that a diff equals what no configuration gives and the presentation reads it: the lines of
+// context, function names in the hunk headers, changes of white space and blank lines left out, index and
+// similarity lines in the headers, and a merge shown against hg's own merge of its parents. Only the
+// diffs get them, so that no hook of another command sees options that nobody typed.
+QStringList readingDefaults(const QStringList& arguments) {
+    if (commandName(arguments) != QLatin1String("diff"))
+        return {};
+    static const QStringList defaults = [] {
+        QStringList list;
+        for (const char* setting :
+             {"diff.unified=3", "diff.showfunc=false", "diff.ignorews=false", "diff.ignorewsamount=false",
+              "diff.ignoreblanklines=false", "diff.ignorewseol=false", "diff.merge=false",
+              "experimental.extendedheader.index=none", "experimental.extendedheader.similarity=false"})
+            list << QStringLiteral("--config") << QString::fromLatin1(setting);
+        return list;
+    }();
+    return defaults;
+}
+
 bool talksToRemote(const QStringList& arguments) {
     static const QSet<QString> remote{QStringLiteral("pull"), QStringLiteral("push"), QStringLiteral("clone"),
                                       QStringLiteral("incoming"), QStringLiteral("outgoing")};
@@ -100,9 +120,10 @@ std::optional<CommandOutput> served(const QStringList& arguments, const QString&
     const std::optional<QString> hg = executablePath();
     if (!hg)
         throw MercurialFailure::notInstalled();
-    return CommandServers::run(
-        {*hg, childEnvironment(), directory, fixedArguments() + arguments, shownAs(arguments), part},
-        isCancelled);
+    return CommandServers::run({*hg, childEnvironment(), directory,
+                                fixedArguments() + readingDefaults(arguments) + arguments, shownAs(arguments),
+                                part},
+                               isCancelled);
 }
 
 } // namespace
@@ -150,7 +171,7 @@ CommandOutput read(const QStringList& arguments, const QString& directory, const
     return notingLocks(directory, [&] {
         if (const std::optional<CommandOutput> output = served(arguments, directory, {}))
             return judged(*output, arguments, accepted);
-        return runPlain({}, arguments, directory, accepted);
+        return runPlain(readingDefaults(arguments), arguments, directory, accepted);
     });
 }
 
@@ -167,8 +188,9 @@ CommandOutput readCancellable(const QStringList& arguments, const QString& direc
     return notingLocks(directory, [&] {
         if (const std::optional<CommandOutput> output = served(arguments, directory, isCancelled))
             return *output;
-        return CommandRunner::runBlocking({*executablePath(), fixedArguments() + arguments, directory,
-                                           childEnvironment(), shownAs(arguments)},
+        return CommandRunner::runBlocking({*executablePath(),
+                                           fixedArguments() + readingDefaults(arguments) + arguments,
+                                           directory, childEnvironment(), shownAs(arguments)},
                                           isCancelled);
     });
 }

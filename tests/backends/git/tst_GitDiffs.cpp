@@ -75,11 +75,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("failingRevision");
         QTest::addColumn<QStringList>("calls");
-        const QString head = u"--no-pager diff --no-ext-diff --no-color HEAD -- f.txt"_s;
-        QTest::newRow("128 twice") << 128 << u"--cached"_s
-                                   << QStringList{
-                                          head,
-                                          u"--no-pager diff --no-ext-diff --no-color --cached -- f.txt"_s};
+        const QString head = u"--no-pager diff --no-ext-diff --no-color --no-textconv HEAD -- f.txt"_s;
+        QTest::newRow("128 twice")
+            << 128 << u"--cached"_s
+            << QStringList{head,
+                           u"--no-pager diff --no-ext-diff --no-color --no-textconv --cached -- f.txt"_s};
         QTest::newRow("1") << 1 << u"HEAD"_s << QStringList{head};
     }
 
@@ -94,7 +94,7 @@ private Q_SLOTS:
             QFAIL("no failure");
         } catch (const GitFailure& failure) {
             QCOMPARE(failure.args(), (QStringList{u"diff"_s, u"--no-ext-diff"_s, u"--no-color"_s,
-                                                  failingRevision, u"--"_s, u"f.txt"_s}));
+                                                  u"--no-textconv"_s, failingRevision, u"--"_s, u"f.txt"_s}));
             QCOMPARE(failure.code(), status);
             QCOMPARE(failure.output(), u"refused\n"_s);
         }

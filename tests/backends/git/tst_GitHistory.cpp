@@ -218,9 +218,22 @@ private Q_SLOTS:
     void messageThatIsNotUtf8DropsOnlyItsEntry() {
         ScratchRepository repository(RepositoryKind::git);
         repository.commitAll(QStringLiteral("readable"));
-        repository.commitAll(QStringLiteral("caf\u00e9"));
-        repository.git({QStringLiteral("config"), QStringLiteral("i18n.logOutputEncoding"),
-                        QStringLiteral("ISO-8859-1")});
+        // Latin-1 bytes in a commit that names no encoding, which git passes on as they are (git commit
+        // would turn them into UTF-8).
+        QByteArray commit =
+            repository.git({QStringLiteral("cat-file"), QStringLiteral("commit"), QStringLiteral("HEAD")});
+        commit = commit.left(commit.indexOf("\n\n") + 2) + "caf\xe9\n";
+        commit.replace("\nauthor ",
+                       "\nparent " +
+                           repository.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed() +
+                           "\nauthor ");
+        const QByteArray node =
+            test::runTool(QStringLiteral("git"),
+                          {QStringLiteral("hash-object"), QStringLiteral("-t"), QStringLiteral("commit"),
+                           QStringLiteral("-w"), QStringLiteral("--stdin")},
+                          repository.path(), commit);
+        repository.git(
+            {QStringLiteral("update-ref"), QStringLiteral("HEAD"), QString::fromUtf8(node).trimmed()});
 
         const QList<Changeset> history = GitBackend::loadHistory(repository.path(), 250);
         QCOMPARE(history.size(), 1);

@@ -35,30 +35,49 @@ QStringList recordedCommands(const std::function<void()>& work) {
     return git.commands();
 }
 
-// While it lives, GIT names a script that makes one more commit on the current branch just before the first
-// log command runs, as a commit made in a terminal while a refresh reads the history would.
-class CommitDuringLog {
+// While it lives, GIT names a shell script that runs what a test gives it around the real git: the case
+// that text makes of the arguments ("$*" with a space at each end), then git itself.
+class WrappedGit {
 public:
-    CommitDuringLog() {
+    // What the text needs: $git, the real git, quoted for the shell, and $scratch, a folder of its own.
+    explicit WrappedGit(const QByteArray& cases) {
         const QString script = folder.filePath(QStringLiteral("git"));
-        const QByteArray git = test::shellQuoted(QStandardPaths::findExecutable(QStringLiteral("git")));
-        const QByteArray marker = test::shellQuoted(folder.filePath(QStringLiteral("committed")));
         QFile file(script);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the script");
-        file.write("#!/bin/sh\ncase \" $* \" in *\" log \"*)\n  if [ ! -e " + marker + " ]; then : > " +
-                   marker + "; " + git + " commit --quiet --allow-empty -m Sneaked; fi;;\nesac\nexec " + git +
-                   " \"$@\"\n");
+        file.write(
+            "#!/bin/sh\ngit=" + test::shellQuoted(QStandardPaths::findExecutable(QStringLiteral("git"))) +
+            "\nscratch=" + test::shellQuoted(folder.path()) + "\ncase \" $* \" in\n" + cases +
+            "\nesac\nexec \"$git\" \"$@\"\n");
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         file.close();
         qputenv("GIT", script.toUtf8());
     }
-    ~CommitDuringLog() { qunsetenv("GIT"); }
-    CommitDuringLog(const CommitDuringLog&) = delete;
-    CommitDuringLog& operator=(const CommitDuringLog&) = delete;
+    ~WrappedGit() { qunsetenv("GIT"); }
+    WrappedGit(const WrappedGit&) = delete;
+    WrappedGit& operator=(const WrappedGit&) = delete;
 
 private:
     QTemporaryDir folder;
+};
+
+// One more commit on the current branch just before the first log command runs, as a commit made in a
+// terminal while a refresh reads the history would.
+struct CommitDuringLog : WrappedGit {
+    CommitDuringLog()
+        : WrappedGit("*\" log \"*) if [ ! -e \"$scratch/committed\" ]; then : > \"$scratch/committed\"; "
+                     "\"$git\" commit --quiet --allow-empty -m Sneaked; fi;;") {}
+};
+
+// A ref pointed at another object only while a command whose arguments hold the given text runs, and
+// pointed back when it has ended: a ref that moves and moves back while a refresh reads the history,
+// between the two reads of its key.
+struct MoveDuring : WrappedGit {
+    MoveDuring(const QByteArray& command, const QString& ref, const QString& target, const QString& original)
+        : WrappedGit("*" + test::shellQuoted(QString::fromUtf8(command)) + "*) \"$git\" update-ref " +
+                     test::shellQuoted(ref) + ' ' + test::shellQuoted(target) +
+                     "; \"$git\" \"$@\"; status=$?; " + "\"$git\" update-ref " + test::shellQuoted(ref) +
+                     ' ' + test::shellQuoted(original) + "; exit $status;;") {}
 };
 
 // Three commits on main with a tag, a branch on the second, and a remote that has been fetched once.
@@ -185,6 +204,52 @@ private Q_SLOTS:
         fixture.repository.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--soft"),
                                 QString::fromLatin1(tip.trimmed())});
         QCOMPARE(GitBackend::loadSnapshot(path, reuse).history, GitBackend::loadSnapshot(path).history);
+    }
+
+    void refMovesAndBackWithinTheRead_data() {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("target");
+        const QString main = QStringLiteral("refs/heads/main");
+        QTest::newRow("main ahead during the log") << QByteArray(" log ") << main << QStringLiteral("ahead");
+        QTest::newRow("main back during the log") << QByteArray(" log ") << main << QStringLiteral("HEAD~2");
+        QTest::newRow("main ahead during the branches' listing")
+            << QByteArray("%(refname:short) refs/heads ") << main << QStringLiteral("ahead");
+        QTest::newRow("tag during the tags' listing")
+            << QByteArray("%(refname:short) refs/tags ") << QStringLiteral("refs/tags/v1")
+            << QStringLiteral("HEAD~1");
+        QTest::newRow("main ahead during the count")
+            << QByteArray(" rev-list --count --exclude=refs/stash --all ") << main << QStringLiteral("ahead");
+    }
+
+    // A ref that points elsewhere only while one of the history's commands runs leaves both keys equal; the
+    // history read meanwhile is not the key's, and the next refresh reads it afresh.
+    void refMovesAndBackWithinTheRead() {
+        QFETCH(QByteArray, command);
+        QFETCH(QString, ref);
+        QFETCH(QString, target);
+        Fixture fixture;
+        const QString path = fixture.repository.path();
+        const auto revision = [&](const QString& name) {
+            return QString::fromUtf8(fixture.repository.git({QStringLiteral("rev-parse"), name})).trimmed();
+        };
+        const QString original = revision(ref);
+        const QString object =
+            target == QStringLiteral("ahead")
+                ? QString::fromUtf8(
+                      fixture.repository.git({QStringLiteral("commit-tree"), QStringLiteral("-p"),
+                                              QStringLiteral("HEAD"), QStringLiteral("-m"),
+                                              QStringLiteral("Sneaked"), QStringLiteral("HEAD^{tree}")}))
+                      .trimmed()
+                : revision(target);
+        const QList<Changeset> plain = GitBackend::loadSnapshot(path).history;
+        SnapshotReuse reuse;
+        {
+            const MoveDuring move(command, ref, object, original);
+            QVERIFY(GitBackend::loadSnapshot(path, reuse).history != plain);
+        }
+        QCOMPARE(revision(ref), original);
+        QCOMPARE(GitBackend::loadSnapshot(path, reuse).history, plain);
     }
 
     void graftsFromAnyWorkingTree_data() {
