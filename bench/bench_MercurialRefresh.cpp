@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QFuture>
 #include <QGuiApplication>
@@ -75,10 +76,20 @@ std::unique_ptr<ScratchRepository> jqLike() {
     return repository;
 }
 
-// Waits until the refresh has published its snapshot and the diff it started has been shown.
-void settle(const AppModel& model) {
+// Waits until the refresh has published its snapshot and the diff it started has been shown, in an event
+// loop of its own as the application's: a loop of processEvents() calls alone would never delete what the
+// model hands to deleteLater(), and the queue would grow refresh by refresh.
+void settle(AppModel& model) {
+    QEventLoop loop;
+    const auto check = [&] {
+        if (model.activity().isEmpty() && !model.isLoadingDiff())
+            loop.quit();
+    };
+    QObject::connect(&model, &AppModel::activityChanged, &loop, check);
+    QObject::connect(&model, &AppModel::isLoadingDiffChanged, &loop, check);
+    // The refresh's end is announced just before the diff load starts, so the state is looked at again.
     while (!model.activity().isEmpty() || model.isLoadingDiff())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        loop.exec();
 }
 
 // What AppModel::refresh and the diff load it starts ask of the backend, one after the other here.
