@@ -178,8 +178,13 @@ public:
         for (size_t index = 0; index < commandTimes.size(); ++index) {
             if (commandTimes[index].empty())
                 continue;
+            // A template's tab and newline are shown as written in a shell.
+            const QString shown = commandList[qsizetype(index)]
+                                      .join(QLatin1Char(' '))
+                                      .replace(QLatin1Char('\t'), QLatin1String("\\t"))
+                                      .replace(QLatin1Char('\n'), QLatin1String("\\n"));
             std::printf("    %7.2f ms  hg %s\n", valueAt(commandTimes[index], 0.5),
-                        commandList[qsizetype(index)].join(QLatin1Char(' ')).toUtf8().constData());
+                        shown.toUtf8().constData());
         }
     }
 
