@@ -1,13 +1,18 @@
 #pragma once
 
 // What the snapshot benchmarks share: git fast-import data, the shell script that runs a snapshot's commands
-// back to back, and a reporter that keeps every measured run for medians, spreads and ratios.
+// back to back, the Mercurial repositories and the warm command server scripted in Python that the
+// Mercurial ones compare with, and a reporter that keeps every measured run for medians, spreads and ratios.
 
+#include "backends/mercurial/MercurialBackend.h"
 #include "support/ScratchRepository.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QList>
+#include <QProcess>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +53,146 @@ inline QString writeCommandScript(const QString& name, const QString& directory,
         throw std::runtime_error("cannot write the script");
     return script;
 }
+
+// The value at a fraction of the sorted values (not empty); the median of an even count is the mean of the
+// middle two.
+inline double valueAt(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    if (fraction == 0.5 && values.size() % 2 == 0)
+        return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    return values[size_t(fraction * double(values.size() - 1) + 0.5)];
+}
+
+// A Mercurial repository of fileCount files and changesetCount changesets: the changesets from hg's own DAG
+// builder (each adds one file), the rest of the files in one more changeset over 100 folders, then a
+// working copy with 300 modified and 100 untracked files and a few bookmarks, so that every command of a
+// snapshot has work to do.
+inline std::unique_ptr<test::ScratchRepository> mercurialManyFiles(int fileCount, int changesetCount) {
+    auto repository = std::make_unique<test::ScratchRepository>(RepositoryKind::mercurial);
+    repository->hg({"debugbuilddag", "-n", "+" + QString::number(changesetCount - 1)});
+    repository->hg({"update", "-q", "tip"});
+    for (int i = changesetCount - 1; i < fileCount; ++i)
+        repository->write(QStringLiteral("folder%1/file %2.txt").arg(i % 100).arg(i), "content\n");
+    repository->hg({"commit", "-A", "-q", "-m", "Many files"});
+    for (int i = 0; i < 5; ++i)
+        repository->hg({"bookmark", "-r", QString::number(i * 300), "bookmark" + QString::number(i)});
+    repository->hg({"bookmark", "current"});
+    for (int i = changesetCount; i < changesetCount + 300; ++i)
+        repository->write(QStringLiteral("folder%1/file %2.txt").arg(i % 100).arg(i), "changed\n");
+    for (int i = 0; i < 100; ++i)
+        repository->write(QStringLiteral("untracked/new %1.txt").arg(i), "new\n");
+    repository->write(QStringLiteral(".hg/hgrc"),
+                      "[paths]\ndefault = https://user:secret@example.com/repo\n");
+    return repository;
+}
+
+// The hg commands of a Mercurial snapshot, in its order, after the runner's fixed arguments.
+inline QList<QStringList> mercurialSnapshotCommands() {
+    return {{"status", "-0"},
+            {"resolve", "--list"},
+            {"log", "-l", "250", "-Tjson"},
+            {"bookmarks", "-Tjson"},
+            {"log", "-r", "bookmark()", "-T", "{node}\t{date|hgdate}\n"},
+            {"branch"},
+            {"paths"}};
+}
+
+// Starts a server in the folder given as its argument, then runs the commands of the JSON list on it each
+// time a line arrives on standard input, and answers "done" (or "failed") once they all have, followed by
+// the milliseconds each took.
+inline const QByteArray mercurialPipeScript = R"(import json, os, struct, subprocess, sys, time
+hg, folder, commands = sys.argv[1], sys.argv[2], json.loads(sys.argv[3])
+server = subprocess.Popen([hg, '--noninteractive', 'serve', '--cmdserver', 'pipe'], cwd=folder,
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+def frame():
+    header = server.stdout.read(5)
+    size = struct.unpack('>I', header[1:])[0]
+    if header[:1] in (b'I', b'L'):
+        return header[:1], b''
+    return header[:1], server.stdout.read(size)
+def run(arguments):
+    data = b'\0'.join(a.encode() for a in ['--noninteractive', '--color', 'never'] + arguments)
+    server.stdin.write(b'runcommand\n' + struct.pack('>I', len(data)) + data)
+    server.stdin.flush()
+    while True:
+        channel, data = frame()
+        if channel == b'r':
+            return struct.unpack('>i', data)[0]
+frame()
+for line in sys.stdin:
+    statuses, times = [], []
+    for command in commands:
+        start = time.perf_counter()
+        statuses.append(run(command))
+        times.append((time.perf_counter() - start) * 1000)
+    sys.stdout.write(('done' if all(s in (0, 1) for s in statuses) else 'failed') +
+                     ''.join(' %.3f' % t for t in times) + '\n')
+    sys.stdout.flush()
+)";
+
+// The commands run one after another on one warm "hg serve --cmdserver pipe", scripted in Python: what
+// the commands themselves cost once hg runs, with the least a client can add.
+class WarmPipeCommands {
+public:
+    WarmPipeCommands(const QString& repositoryPath, const QList<QStringList>& commands)
+        : commandList(commands) {
+        const QString script = QDir(repositoryPath).filePath(QStringLiteral(".hg/warm-pipe-commands.py"));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(mercurialPipeScript) != mercurialPipeScript.size())
+            throw std::runtime_error("cannot write the pipe script");
+        file.close();
+        QJsonArray list;
+        for (const QStringList& command : commands)
+            list.append(QJsonArray::fromStringList(command));
+        const QString hg = MercurialBackend::executablePath().value_or(QStringLiteral("hg"));
+        process.setProcessEnvironment(MercurialBackend::childEnvironment());
+        process.start(QStringLiteral("python3"),
+                      {script, hg, repositoryPath, QString::fromUtf8(QJsonDocument(list).toJson())});
+        // The first round warms the server; it is not counted.
+        run();
+        commandTimes.assign(commands.size(), {});
+    }
+
+    ~WarmPipeCommands() {
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+    }
+
+    // Runs every command once; keeps the time each took.
+    void run() {
+        process.write("run\n");
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(-1))
+                throw std::runtime_error("the pipe commands ended");
+        }
+        const QList<QByteArray> words = process.readLine().trimmed().split(' ');
+        if (words.value(0) != "done")
+            throw std::runtime_error("the pipe commands failed");
+        for (qsizetype index = 1; index < words.size() && size_t(index) <= commandTimes.size(); ++index)
+            commandTimes[size_t(index - 1)].push_back(words[index].toDouble());
+    }
+
+    // The median milliseconds of each command over the counted rounds, with its arguments.
+    void printCommandMedians() const {
+        for (size_t index = 0; index < commandTimes.size(); ++index) {
+            if (commandTimes[index].empty())
+                continue;
+            // A template's tab and newline are shown as written in a shell.
+            const QString shown = commandList[qsizetype(index)]
+                                      .join(QLatin1Char(' '))
+                                      .replace(QLatin1Char('\t'), QLatin1String("\\t"))
+                                      .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+            std::printf("    %7.2f ms  hg %s\n", valueAt(commandTimes[index], 0.5),
+                        shown.toUtf8().constData());
+        }
+    }
+
+private:
+    QList<QStringList> commandList;
+    QProcess process;
+    std::vector<std::vector<double>> commandTimes;
+};
 
 // Prints as usual and keeps the real time of every measured run (each repetition or round), per benchmark
 // name up to its first "/", in milliseconds.
@@ -81,16 +227,9 @@ public:
     }
 
 private:
-    // The value at a fraction of the sorted runs; the median of an even count is the mean of the middle two.
     double at(const std::string& name, double fraction) const {
         const auto found = times.find(name);
-        if (found == times.end() || found->second.empty())
-            return 0;
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        if (fraction == 0.5 && values.size() % 2 == 0)
-            return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-        return values[size_t(fraction * double(values.size() - 1) + 0.5)];
+        return found == times.end() || found->second.empty() ? 0 : valueAt(found->second, fraction);
     }
 
     static double scale(benchmark::TimeUnit unit) {
