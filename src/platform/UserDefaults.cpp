@@ -68,8 +68,12 @@ void UserDefaults::remove(const QString& key) {
 }
 
 void UserDefaults::store(const QString& key, const QVariant& value) {
-    settings->setValue(key, value);
-    settings->sync();
+    // A refresh stores the selected file again and again; rewriting and syncing the file for a value it
+    // already holds would cost the main thread a disk flush each time. The write is announced all the same.
+    if (!settings->contains(key) || settings->value(key) != value) {
+        settings->setValue(key, value);
+        settings->sync();
+    }
     Q_EMIT changed(key);
 }
 

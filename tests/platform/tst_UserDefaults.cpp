@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +73,30 @@ private Q_SLOTS:
             QCOMPARE(changed.at(i).at(0).toString(), keys.at(i));
         QVERIFY(!defaults.contains(QStringLiteral("a")));
         QVERIFY(!UserDefaults(file()).contains(QStringLiteral("a")));
+    }
+
+    // The file is written again for a changed value only: a refresh stores the selected file each time,
+    // mostly the one it holds already. A file dated long ago shows whether it was written since.
+    void anUnchangedValueLeavesTheFileAlone() {
+        UserDefaults defaults(file());
+        const QMap<QString, QString> map{{QStringLiteral("/repo"), QStringLiteral("a.txt")}};
+        defaults.setStringMap(QStringLiteral("files"), map);
+        defaults.setData(QStringLiteral("data"), "x");
+        const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(946684800, Qt::UTC);
+        const auto writtenSince = [&] { return QFileInfo(file()).lastModified() != longAgo; };
+        const auto dateLongAgo = [&] {
+            QFile written(file());
+            QVERIFY(written.open(QIODevice::ReadWrite));
+            QVERIFY(written.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        };
+        dateLongAgo();
+        defaults.setStringMap(QStringLiteral("files"), map);
+        defaults.setData(QStringLiteral("data"), "x");
+        QVERIFY(!writtenSince());
+        defaults.setStringMap(QStringLiteral("files"), {{QStringLiteral("/repo"), QStringLiteral("b.txt")}});
+        QVERIFY(writtenSince());
+        QCOMPARE(UserDefaults(file()).stringMap(QStringLiteral("files"))->value(QStringLiteral("/repo")),
+                 QStringLiteral("b.txt"));
     }
 };
 
