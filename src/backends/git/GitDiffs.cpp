@@ -69,13 +69,13 @@ QStringList updateIndexArguments(const QList<IndexEntry>& entries) {
     return arguments;
 }
 
-// git diff HEAD -- path walks the whole index beside the tree: on 100,000 entries git 2.39 spends seconds
-// in unpack_trees for a file of the tree's first folder, while git ls-files -- path reads the index once.
-// So the path's own entries are copied into a private index and the same command runs against that: the
-// same tree, the same entries and the same files give the same text. The copies hold no file data, so git
-// reads the file where the repository's index might have vouched for it. Where no exact copy can be made,
-// or the copy's diff fails (before a first commit HEAD names nothing), the command runs against the
-// repository's index, and its outcome stands.
+// git diff HEAD -- path walks the whole index beside the tree: once anything is staged, git 2.39 spends
+// seconds in unpack_trees on 100,000 entries for a file of the tree's first folder, while git ls-files
+// reads the index once. So the path's own entries are copied into a private index and the same command
+// runs against that: the same tree, the same entries and the same files give the same text. The copies hold
+// no file data, so git reads the file where the repository's index might have vouched for it. Where no exact
+// copy can be made, or the copy's diff fails (before a first commit HEAD names nothing), the command runs
+// against the repository's index, and its outcome stands.
 CommandOutput headDiff(const CommandRunner::Command& base, const QString& path,
                        const QStringList& headArguments,
                        const CommandRunner::CancellationCheck& isCancelled) {
@@ -86,8 +86,9 @@ CommandOutput headDiff(const CommandRunner::Command& base, const QString& path,
                 isCancelled);
     const std::optional<QList<IndexEntry>> entries =
         listing.status == 0 ? parseIndexEntries(listing.stdout) : std::nullopt;
-    const PrivateFolder folder;
-    if (entries && entries->size() <= maximumCopiedEntries && folder.exists()) {
+    if (!entries || entries->size() > maximumCopiedEntries)
+        return runDiff(base, headArguments, isCancelled);
+    if (const PrivateFolder folder; folder.exists()) {
         CommandRunner::Command copy = base;
         QProcessEnvironment environment = base.environment.value_or(QProcessEnvironment::systemEnvironment());
         environment.insert(QStringLiteral("GIT_INDEX_FILE"), folder.filePath(QStringLiteral("index")));

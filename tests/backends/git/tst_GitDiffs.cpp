@@ -188,6 +188,14 @@ private Q_SLOTS:
         row("mode change staged, content changed since",
             committed + u"chmod +x run.sh && git add run.sh && echo ran > run.sh"_s, u"run.sh"_s,
             u"new mode 100755\n"_s, listed);
+        // Where the file system's modes are not trusted, the working file takes its mode from the index.
+        row("mode change staged by git alone",
+            committed +
+                u"git config core.fileMode false && git update-index --chmod=+x run.sh && echo ran > run.sh"_s,
+            u"run.sh"_s, u"new mode 100755\n"_s, listed);
+        row("line endings converted",
+            committed + u"echo '* text=auto' > .gitattributes && printf 'one\\r\\n' > f.txt"_s, u"f.txt"_s,
+            u" one\n-two\n-three\n"_s, listed);
         row("binary", committed + u"printf '\\000\\002binary' > bin.dat"_s, u"bin.dat"_s,
             u"Binary files a/bin.dat and b/bin.dat differ\n"_s, listed);
         row("symbolic link retargeted", committed + u"ln -sf run.sh link"_s, u"link"_s, u"+run.sh\n"_s,
