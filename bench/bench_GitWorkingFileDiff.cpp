@@ -1,9 +1,9 @@
 // GitBackend::workingFileDiff on a working copy of 100,000 files, of which 15,000 are modified and one is
-// staged, for the
-// first changed file in the list (the one selected when the repository opens, in the tree's first folder),
-// against git's own commands there: `git diff -- <path>` (the index against the file, the goal's measure),
-// and `git diff HEAD -- <path>` on the repository's index, which git 2.39 walks whole beside the tree.
-// Each git command is started as a plain child process with its output read through a pipe.
+// staged, for the first changed file in the list (the one selected when the repository opens, in the
+// tree's first folder), against git's own commands there: `git diff -- <path>` (the index against the
+// file, the goal's measure) and `git diff HEAD -- <path>` on the repository's index, which git 2.39 walks
+// whole beside the tree. Each git command is started as a plain child process, its output read through a
+// pipe.
 
 #include "backends/git/GitBackend.h"
 #include "model/Text.h"
@@ -27,19 +27,14 @@ namespace {
 constexpr int fileCount = 100000;
 constexpr int modifiedCount = 15000;
 
-QString trackedPath(int index) {
-    return QStringLiteral("src/dir%1/file%2.txt").arg(index / 1000, 3, 10, QLatin1Char('0')).arg(index);
-}
+using bench::trackedPath;
 
 QByteArray importStream() {
     QByteArray stream;
     stream.reserve(8 * 1024 * 1024);
     stream += "commit refs/heads/main\ncommitter Bench <bench@example.com> 1700000000 +0000\n";
     bench::appendImportData(stream, "All files\n");
-    for (int file = 0; file < fileCount; ++file) {
-        stream += "M 100644 inline " + trackedPath(file).toUtf8() + '\n';
-        bench::appendImportData(stream, "line one of " + QByteArray::number(file) + "\nline two\n");
-    }
+    bench::appendTrackedFiles(stream, fileCount);
     return stream;
 }
 
