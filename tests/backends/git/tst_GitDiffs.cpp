@@ -5,6 +5,8 @@
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,6 +75,19 @@ QString plainDiff(const QString& path, const QString& repositoryPath) {
 
 // The commands that read the repository's own index rather than another one: the git command, and for a
 // diff what it compares with.
+// Every file under the folder with its size. (Not its time: reading a split index freshens its shared
+// part's.)
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QFileInfo file = found.nextFileInfo();
+        files.append(file.filePath() + u' ' + QString::number(file.size()));
+    }
+    files.sort();
+    return files;
+}
+
 QStringList onTheRepositoryIndex(const test::RecordingGit& git) {
     const QList<QStringList> calls = git.argumentLists();
     const QStringList indexFiles = git.indexFiles();
@@ -244,6 +259,42 @@ private Q_SLOTS:
         const test::RecordingGit git;
         QCOMPARE(awaitDiff({path, FileState::modified}, repository.path()), expected);
         QCOMPARE(onTheRepositoryIndex(git), onOwnIndex);
+    }
+
+    // The private index is written where only its owner can read it and is gone afterwards; writing it
+    // leaves the repository's folder as it was, whatever the repository's settings would have git do for
+    // an index it writes.
+    void privateIndexLeavesNothingBehind_data() {
+        QTest::addColumn<QString>("commands");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("split index")
+            << u"git config core.splitIndex true && git update-index --split-index"_s;
+        QTest::newRow("post-index-change hook")
+            << u"printf '#!/bin/sh\\ntouch \"$PWD/hook ran\"\\n' > .git/hooks/post-index-change && "
+               "chmod +x .git/hooks/post-index-change"_s;
+    }
+
+    void privateIndexLeavesNothingBehind() {
+        QFETCH(QString, commands);
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write(u"f.txt"_s, "one\n");
+        repository.commitAll(u"first"_s);
+        if (!commands.isEmpty())
+            test::runTool(u"sh"_s, {u"-c"_s, commands}, repository.path());
+        repository.write(u"f.txt"_s, "two\n");
+        const QStringList before = filesUnder(repository.path());
+        const test::RecordingGit git;
+        QTemporaryDir temporary;
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const auto restore = qScopeGuard([] { qunsetenv("TMPDIR"); });
+
+        QVERIFY(awaitDiff({u"f.txt"_s, FileState::modified}, repository.path()).contains(u"+two\n"_s));
+        QCOMPARE(onTheRepositoryIndex(git), QStringList{u"ls-files"_s});
+        QCOMPARE(filesUnder(repository.path()), before);
+        QCOMPARE(filesUnder(temporary.path()), QStringList());
+        const QString index = git.indexFiles().constLast();
+        QVERIFY2(index.startsWith(temporary.path() + u'/'), qPrintable(index));
+        QVERIFY(!QFileInfo::exists(QFileInfo(index).path()));
     }
 
     void parseIndexEntries_data() {
