@@ -50,9 +50,9 @@ struct Fixture {
         repository.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
         for (int i = 0; i < modifiedCount; ++i)
             repository.write(trackedPath(i * 6), "changed " + QByteArray::number(i) + '\n');
-        // Something staged, as is usual: the index's tree then differs from HEAD's, and git diff HEAD can no
-        // longer skip the folders its cache of the tree shows unchanged.
-        repository.git({QStringLiteral("add"), QStringLiteral("--"), trackedPath(fileCount - 4)});
+        // The last changed file staged, as is usual: the index's cached tree then no longer matches HEAD's,
+        // and git diff HEAD cannot skip the folders through it.
+        repository.git({QStringLiteral("add"), QStringLiteral("--"), trackedPath((modifiedCount - 1) * 6)});
         // One status first, so that every measured run finds the same refreshed index.
         repository.git({QStringLiteral("status"), QStringLiteral("--porcelain")});
         const QList<WorkingFile> files =

@@ -69,13 +69,13 @@ QStringList updateIndexArguments(const QList<IndexEntry>& entries) {
     return arguments;
 }
 
-// git diff HEAD -- path walks the whole index beside the tree: once anything is staged, git 2.39 spends
-// seconds in unpack_trees on 100,000 entries for a file of the tree's first folder, while git ls-files
-// reads the index once. So the path's own entries are copied into a private index and the same command
-// runs against that: the same tree, the same entries and the same files give the same text. The copies hold
-// no file data, so git reads the file where the repository's index might have vouched for it. Where no exact
-// copy can be made, or the copy's diff fails (before a first commit HEAD names nothing), the command runs
-// against the repository's index, and its outcome stands.
+// git diff HEAD -- path walks the whole index beside the tree: once the index's cached tree no longer
+// matches HEAD's (anything staged), git 2.39 spends seconds in unpack_trees on 100,000 entries for a file of
+// the tree's first folder, while git ls-files reads the index once. So the path's own entries are copied into
+// a private index and the same command runs against that: the same tree, the same entries and the same files
+// give the same text. The copies hold no file data, so git reads the file where the repository's index might
+// have vouched for it. Where no exact copy can be made, or the copy's diff fails (before a first commit HEAD
+// names nothing), the command runs against the repository's index, and its outcome stands.
 CommandOutput headDiff(const CommandRunner::Command& base, const QString& path,
                        const QStringList& headArguments,
                        const CommandRunner::CancellationCheck& isCancelled) {
