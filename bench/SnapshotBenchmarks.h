@@ -1,8 +1,9 @@
 #pragma once
 
-// What the snapshot benchmarks share: git fast-import data, the shell script that runs a snapshot's commands
-// back to back, the Mercurial repositories and the warm command server scripted in Python that the
-// Mercurial ones compare with, and a reporter that keeps every measured run for medians, spreads and ratios.
+// What the repository benchmarks share: git fast-import data and the large working copies' file names, the
+// shell script that runs a snapshot's commands back to back, the Mercurial repositories and the warm command
+// server scripted in Python that the Mercurial ones compare with, and a reporter that keeps every measured
+// run for medians, spreads and ratios.
 
 #include "backends/mercurial/MercurialBackend.h"
 #include "support/ScratchRepository.h"
@@ -30,6 +31,19 @@ namespace tandril::bench {
 // A "data" command of a git fast-import stream, with its bytes.
 inline void appendImportData(QByteArray& stream, const QByteArray& data) {
     stream += "data " + QByteArray::number(data.size()) + '\n' + data + '\n';
+}
+
+// Tracked file number index of the large Git working copies, 1,000 to a folder.
+inline QString trackedPath(int index) {
+    return QStringLiteral("src/dir%1/file%2.txt").arg(index / 1000, 3, 10, QLatin1Char('0')).arg(index);
+}
+
+// The file lines of a fast-import commit that adds the first count tracked files, each with two lines.
+inline void appendTrackedFiles(QByteArray& stream, int count) {
+    for (int file = 0; file < count; ++file) {
+        stream += "M 100644 inline " + trackedPath(file).toUtf8() + '\n';
+        appendImportData(stream, "line one of " + QByteArray::number(file) + "\nline two\n");
+    }
 }
 
 using test::shellQuoted;

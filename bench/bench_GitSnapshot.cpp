@@ -29,9 +29,7 @@ constexpr int commitCount = 5000;
 constexpr int modifiedCount = 15000;
 constexpr int untrackedCount = 5000;
 
-QString trackedPath(int index) {
-    return QStringLiteral("src/dir%1/file%2.txt").arg(index / 1000, 3, 10, QLatin1Char('0')).arg(index);
-}
+using bench::trackedPath;
 
 // One fast-import stream: the first commit adds every file, each later one changes a single file.
 QByteArray importStream() {
@@ -42,10 +40,7 @@ QByteArray importStream() {
                   QByteArray::number(1700000000 + commit) + " +0000\n";
         bench::appendImportData(stream, "Commit " + QByteArray::number(commit) + "\n\nA body line.\n");
         if (commit == 0) {
-            for (int file = 0; file < fileCount; ++file) {
-                stream += "M 100644 inline " + trackedPath(file).toUtf8() + '\n';
-                bench::appendImportData(stream, "line one of " + QByteArray::number(file) + "\nline two\n");
-            }
+            bench::appendTrackedFiles(stream, fileCount);
         } else {
             const int file = (commit * 7919) % fileCount;
             stream += "M 100644 inline " + trackedPath(file).toUtf8() + '\n';

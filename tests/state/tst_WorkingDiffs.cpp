@@ -416,12 +416,21 @@ private Q_SLOTS:
         Fixture f;
         test::GatedTool git(QStringLiteral("git"));
         qputenv("GIT", git.executable().toUtf8());
+        // What one file's load starts, counted on a load of its own.
+        git.open();
+        f.model.setSelectedChangeFiles({modified(QStringLiteral("b.txt"))});
+        QTRY_VERIFY(f.model.diff().text.contains(QStringLiteral("+two b.txt")));
+        const qsizetype oneLoad = git.startedProcesses().size();
+        QVERIFY(oneLoad > 0);
+        git.close();
+
         f.model.setSelectedChangeFiles({modified(QStringLiteral("a.txt"))});
         f.model.setSelectedChangeFiles({modified(QStringLiteral("c.txt"))});
         QTRY_COMPARE(f.model.selectedFile(), std::optional(modified(QStringLiteral("c.txt"))));
         git.open();
         QTRY_COMPARE(f.model.isLoadingDiff(), false);
-        QCOMPARE(git.startedProcesses().size(), 1);
+        QVERIFY2(f.model.diff().text.contains(QStringLiteral("+two c.txt")), qPrintable(f.model.diff().text));
+        QCOMPARE(git.startedProcesses().size(), 2 * oneLoad);
     }
 
     void emptySelectionClearsThePane() {

@@ -16,7 +16,8 @@ RecordingGit::RecordingGit() {
         throw std::runtime_error("cannot write the recording script");
     // Arguments end with 0x1F each and a list with a line feed; neither occurs in the commands recorded.
     file.write("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\037' \"$argument\"; done >> " +
-               shellQuoted(log()) + "\nprintf '\\n' >> " + shellQuoted(log()) + "\nexec " +
+               shellQuoted(log()) + "\nprintf '\\n' >> " + shellQuoted(log()) +
+               "\nprintf '%s\\n' \"${GIT_INDEX_FILE-}\" >> " + shellQuoted(indexLog()) + "\nexec " +
                shellQuoted(QStandardPaths::findExecutable(QStringLiteral("git"))) + " \"$@\"\n");
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     file.close();
@@ -29,6 +30,10 @@ RecordingGit::~RecordingGit() {
 
 QString RecordingGit::log() const {
     return folder.filePath(QStringLiteral("commands"));
+}
+
+QString RecordingGit::indexLog() const {
+    return folder.filePath(QStringLiteral("index files"));
 }
 
 QList<QStringList> RecordingGit::argumentLists() const {
@@ -53,6 +58,15 @@ QStringList RecordingGit::commands() const {
         lines.append(arguments.join(QLatin1Char(' ')));
     }
     return lines;
+}
+
+QStringList RecordingGit::indexFiles() const {
+    QFile file(indexLog());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList files = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    files.removeLast();
+    return files;
 }
 
 } // namespace tandril::test

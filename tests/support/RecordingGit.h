@@ -19,9 +19,12 @@ public:
     // The same after "--no-pager", each list joined by spaces (a missing prefix is shown as a line of its
     // own).
     QStringList commands() const;
+    // The GIT_INDEX_FILE of each recorded call, in the same order; empty where it was not set.
+    QStringList indexFiles() const;
 
 private:
     QString log() const;
+    QString indexLog() const;
     QTemporaryDir folder;
 };
 

@@ -7,21 +7,115 @@
 #include "model/Failures.h"
 #include "model/Text.h"
 
+#include <QDir>
+#include <QUuid>
+
+#include <algorithm>
+
 namespace tandril::GitBackend {
 namespace {
 
 const QString noPager = QStringLiteral("--no-pager");
 
+// A path with more entries than this (one that names a whole folder) is left to the repository's index:
+// its copy would make a long command line for little gain.
+constexpr qsizetype maximumCopiedEntries = 256;
+
 // Every diff here passes "--no-ext-diff", "--no-color" and "--no-textconv": a diff driver's command, forced
 // colour or a textconv filter (which shows a file as some program's text, or fails the whole diff when the
 // program does) would each give text that is no diff of the file's lines. No setting turns textconv off.
-
 CommandOutput runDiff(const CommandRunner::Command& base, const QStringList& arguments,
                       const CommandRunner::CancellationCheck& isCancelled) {
     CommandRunner::Command command = base;
     command.arguments = QStringList{noPager} + arguments;
     command.shownAs = ChildProcess::commandLine(base.executable, arguments);
     return CommandRunner::runBlocking(command, isCancelled);
+}
+
+// A folder in the temporary directory that only its owner can enter, removed with its contents when the
+// value ends. An index lists the repository's paths and objects, and git writes it through a lock file of
+// its own that the umask alone protects.
+class PrivateFolder {
+public:
+    PrivateFolder()
+        : path(
+              ChildProcess::temporaryPath(QStringLiteral("tandril-index-") + uuidText(QUuid::createUuid()))) {
+        if (!QDir::isAbsolutePath(path) ||
+            !QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            path.clear();
+    }
+    ~PrivateFolder() {
+        if (!path.isEmpty())
+            QDir(path).removeRecursively();
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool exists() const { return !path.isEmpty(); }
+    QString filePath(const QString& name) const { return path + QLatin1Char('/') + name; }
+
+private:
+    QString path;
+};
+
+// Writing the private index must leave the repository as it is: a split index would put its shared part in
+// the repository's folder, and a post-index-change hook or a file-system monitor would run for it.
+QStringList updateIndexArguments(const QList<IndexEntry>& entries) {
+    QStringList arguments{QStringLiteral("-c"),           QStringLiteral("core.hooksPath=/dev/null"),
+                          QStringLiteral("-c"),           QStringLiteral("core.splitIndex=false"),
+                          QStringLiteral("-c"),           QStringLiteral("core.fsmonitor=false"),
+                          QStringLiteral("update-index"), QStringLiteral("--add")};
+    for (const IndexEntry& entry : entries) {
+        arguments << QStringLiteral("--cacheinfo")
+                  << entry.mode + QLatin1Char(',') + entry.object + QLatin1Char(',') + entry.path;
+    }
+    return arguments;
+}
+
+// git diff HEAD -- path walks the whole index beside the tree: once the index's cached tree no longer
+// matches HEAD's (anything staged), git 2.39 spends seconds in unpack_trees on 100,000 entries for a file of
+// the tree's first folder, while git ls-files reads the index once. So the path's own entries are copied into
+// a private index and the same command runs against that: the same tree, the same entries and the same files
+// give the same text. The copies hold no file data, so git reads the file where the repository's index might
+// have vouched for it. Where no exact copy can be made, or the copy's diff fails (before a first commit HEAD
+// names nothing), the command runs against the repository's index, and its outcome stands.
+CommandOutput headDiff(const CommandRunner::Command& base, const QString& path,
+                       const QStringList& headArguments,
+                       const CommandRunner::CancellationCheck& isCancelled) {
+    const CommandOutput listing =
+        runDiff(base,
+                {QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-v"),
+                 QStringLiteral("-z"), QStringLiteral("--"), path},
+                isCancelled);
+    const std::optional<QList<IndexEntry>> entries =
+        listing.status == 0 ? parseIndexEntries(listing.stdout) : std::nullopt;
+    if (!entries || entries->size() > maximumCopiedEntries)
+        return runDiff(base, headArguments, isCancelled);
+    if (const PrivateFolder folder; folder.exists()) {
+        CommandRunner::Command copy = base;
+        QProcessEnvironment environment = base.environment.value_or(QProcessEnvironment::systemEnvironment());
+        environment.insert(QStringLiteral("GIT_INDEX_FILE"), folder.filePath(QStringLiteral("index")));
+        copy.environment = environment;
+        // No entry needs no index: git takes a missing one for an empty one.
+        if (entries->isEmpty() || runDiff(copy, updateIndexArguments(*entries), isCancelled).status == 0) {
+            CommandOutput head = runDiff(copy, headArguments, isCancelled);
+            if (head.status == 0)
+                return head;
+        }
+    }
+    return runDiff(base, headArguments, isCancelled);
+}
+
+bool isOctal(QByteArrayView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '7'; });
+}
+
+bool isObjectName(QByteArrayView text) {
+    // SHA-1 or SHA-256, as git prints it: lower-case hexadecimal digits.
+    return (text.size() == 40 || text.size() == 64) && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 } // namespace
@@ -40,7 +134,7 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
                                         QStringLiteral("HEAD"),
                                         QStringLiteral("--"),
                                         file.path};
-        const CommandOutput head = runDiff(base, headArguments, isCancelled);
+        const CommandOutput head = headDiff(base, file.path, headArguments, isCancelled);
         if (head.status == 0)
             return utf8OrEmpty(head.stdout);
         if (head.status != 128)
@@ -59,6 +153,32 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
             throw commandFailure(cachedArguments, cached);
         return utf8OrEmpty(cached.stdout);
     });
+}
+
+// git ls-files --stage -v -z: a tag, a space, the mode, the object and the stage, then a tab and the path,
+// every record ended by NUL. "H" tags an entry, "M" each stage of an unmerged path (lowest first), a
+// lower-case letter an entry assumed unchanged and "S" one outside the sparse checkout:
+//   H 100644 e69de29bb2d1d6434b8b29ae775ad8c2e48c5391 0\tsrc/main.c\0
+//   M 100755 8ab686eafeb1f44702738c8b0f24f2567c36da6d 1\tbuild.sh\0
+std::optional<QList<IndexEntry>> parseIndexEntries(const QByteArray& listing) {
+    QList<IndexEntry> entries;
+    for (const QByteArrayView record : splitRecords(listing, '\0')) {
+        const qsizetype tab = record.indexOf('\t');
+        if (tab < 0)
+            return std::nullopt;
+        const QList<QByteArray> fields = record.first(tab).toByteArray().split(' ');
+        if (fields.size() != 4 || (fields[0] != "H" && fields[0] != "M") || !isOctal(fields[1]) ||
+            !isObjectName(fields[2]) || fields[3].size() != 1 || fields[3][0] < '0' || fields[3][0] > '3')
+            return std::nullopt;
+        const std::optional<QString> path = decodeUtf8(record.sliced(tab + 1));
+        if (!path || path->isEmpty())
+            return std::nullopt;
+        // git diff compares the tree with an unmerged path's first stage, and reads the file for it.
+        if (!entries.isEmpty() && entries.last().path == *path)
+            continue;
+        entries.append({QString::fromLatin1(fields[1]), QString::fromLatin1(fields[2]), *path});
+    }
+    return entries;
 }
 
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath) {

@@ -1,9 +1,14 @@
 #include "backends/WorkingFileDiff.h"
 #include "backends/git/GitBackend.h"
 #include "model/Failures.h"
+#include "model/Text.h"
+#include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,6 +58,54 @@ private:
     QTemporaryDir folder;
 };
 
+// What git prints for the file against the last commit; before a first commit, what is staged.
+QString plainDiff(const QString& path, const QString& repositoryPath) {
+    for (const QString& revision : {u"HEAD"_s, u"--cached"_s}) {
+        QProcess git;
+        git.setProcessEnvironment(GitBackend::readOnlyEnvironment());
+        git.setWorkingDirectory(repositoryPath);
+        git.start(u"git"_s, {u"diff"_s, revision, u"--"_s, path});
+        if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit)
+            return u"(git did not run)"_s;
+        if (git.exitCode() != 128)
+            return utf8OrEmpty(git.readAllStandardOutput());
+    }
+    return u"(git failed)"_s;
+}
+
+// The commands that read the repository's own index rather than another one: the git command, and for a
+// diff what it compares with.
+// Every file under the folder with its size. (Not its time: reading a split index freshens its shared
+// part's.)
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QFileInfo file = found.nextFileInfo();
+        files.append(file.filePath() + u' ' + QString::number(file.size()));
+    }
+    files.sort();
+    return files;
+}
+
+QStringList onTheRepositoryIndex(const test::RecordingGit& git) {
+    const QList<QStringList> calls = git.argumentLists();
+    const QStringList indexFiles = git.indexFiles();
+    QStringList commands;
+    for (qsizetype call = 0; call < calls.size(); ++call) {
+        if (!indexFiles.value(call).isEmpty())
+            continue;
+        QStringList arguments = calls[call].mid(1);
+        while (arguments.value(0) == u"-c"_s)
+            arguments = arguments.mid(2);
+        if (arguments.value(0) != u"diff"_s)
+            commands.append(arguments.value(0));
+        else
+            commands.append(arguments.contains(u"--cached"_s) ? u"diff --cached"_s : u"diff HEAD"_s);
+    }
+    return commands;
+}
+
 } // namespace
 
 class GitDiffsTest : public QObject {
@@ -75,12 +128,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("failingRevision");
         QTest::addColumn<QStringList>("calls");
+        // A listing that fails leaves the diff to the repository's index, whose failure is the one shown.
+        const QString listing = u"--no-pager ls-files --stage -v -z -- f.txt"_s;
         const QString head = u"--no-pager diff --no-ext-diff --no-color --no-textconv HEAD -- f.txt"_s;
         QTest::newRow("128 twice")
             << 128 << u"--cached"_s
-            << QStringList{head,
+            << QStringList{listing, head,
                            u"--no-pager diff --no-ext-diff --no-color --no-textconv --cached -- f.txt"_s};
-        QTest::newRow("1") << 1 << u"HEAD"_s << QStringList{head};
+        QTest::newRow("1") << 1 << u"HEAD"_s << QStringList{listing, head};
     }
 
     void failingCommands() {
@@ -99,6 +154,178 @@ private Q_SLOTS:
             QCOMPARE(failure.output(), u"refused\n"_s);
         }
         QCOMPARE(git.calls(), calls);
+    }
+
+    // Every shape a tracked file can take gives the very text that git diff HEAD gives, while the
+    // repository's index is only listed: git diff HEAD over the whole index takes seconds on a large one.
+    // Each shape is what a user's commands left, run by the shell in a fresh repository.
+    void workingFileDiffAsGitShowsIt_data() {
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<QStringList>("onOwnIndex");
+        const QString committed =
+            u"printf 'one\\ntwo\\nthree\\n' > f.txt && echo was > gone.txt && echo a > 'old name.txt' && "
+            "echo run > run.sh && printf '\\000\\001binary' > bin.dat && echo old > \"$(printf "
+            "'na\\303\\257ve "
+            "\\042quoted\\042\\tname.txt')\" && ln -s f.txt link && git add -A && git commit -q -m first && "_s;
+        const QStringList listed{u"ls-files"_s};
+        const auto row = [](const char* name, const QString& commands, const QString& path,
+                            const QString& shows, const QStringList& onOwnIndex) {
+            QTest::newRow(name) << commands << path << shows << onOwnIndex;
+        };
+
+        row("modified", committed + u"echo TWO > f.txt"_s, u"f.txt"_s, u"+TWO\n"_s, listed);
+        row("staged, then modified again",
+            committed + u"echo staged >> f.txt && git add f.txt && echo again >> f.txt"_s, u"f.txt"_s,
+            u"+staged\n+again\n"_s, listed);
+        row("staged only", committed + u"echo four >> f.txt && git add f.txt"_s, u"f.txt"_s, u"+four\n"_s,
+            listed);
+        row("staged, then undone in the working copy",
+            committed + u"cp f.txt saved && echo x > f.txt && git add f.txt && mv saved f.txt"_s, u"f.txt"_s,
+            QString(), listed);
+        row("added", committed + u"echo new > new.txt && git add new.txt"_s, u"new.txt"_s,
+            u"new file mode 100644\n"_s, listed);
+        row("added, then changed",
+            committed + u"echo new > new.txt && git add new.txt && echo newer > new.txt"_s, u"new.txt"_s,
+            u"+newer\n"_s, listed);
+        row("added, then deleted from the working copy",
+            committed + u"echo new > new.txt && git add new.txt && rm new.txt"_s, u"new.txt"_s, QString(),
+            listed);
+        row("deleted from the working copy", committed + u"rm gone.txt"_s, u"gone.txt"_s,
+            u"deleted file mode 100644\n"_s, listed);
+        row("git rm", committed + u"git rm -q gone.txt"_s, u"gone.txt"_s, u"deleted file mode 100644\n"_s,
+            listed);
+        row("git rm --cached, kept on disk", committed + u"git rm -q --cached gone.txt"_s, u"gone.txt"_s,
+            u"deleted file mode 100644\n"_s, listed);
+        row("mode change", committed + u"chmod +x run.sh"_s, u"run.sh"_s,
+            u"old mode 100644\nnew mode 100755\n"_s, listed);
+        row("mode change staged, content changed since",
+            committed + u"chmod +x run.sh && git add run.sh && echo ran > run.sh"_s, u"run.sh"_s,
+            u"new mode 100755\n"_s, listed);
+        // Where the file system's modes are not trusted, the working file takes its mode from the index.
+        row("mode change staged by git alone",
+            committed +
+                u"git config core.fileMode false && git update-index --chmod=+x run.sh && echo ran > run.sh"_s,
+            u"run.sh"_s, u"new mode 100755\n"_s, listed);
+        row("line endings converted",
+            committed + u"echo '* text=auto' > .gitattributes && printf 'one\\r\\n' > f.txt"_s, u"f.txt"_s,
+            u" one\n-two\n-three\n"_s, listed);
+        row("binary", committed + u"printf '\\000\\002binary' > bin.dat"_s, u"bin.dat"_s,
+            u"Binary files a/bin.dat and b/bin.dat differ\n"_s, listed);
+        row("symbolic link retargeted", committed + u"ln -sf run.sh link"_s, u"link"_s, u"+run.sh\n"_s,
+            listed);
+        const QString renamed = committed + u"git mv 'old name.txt' 'new name.txt'"_s;
+        row("staged rename, old side", renamed, u"old name.txt"_s, u"deleted file mode 100644\n"_s, listed);
+        row("staged rename, new side", renamed, u"new name.txt"_s, u"new file mode 100644\n"_s, listed);
+        row("intent to add", committed + u"echo later > later.txt && git add -N later.txt"_s, u"later.txt"_s,
+            u"new file mode 100644\n"_s, listed);
+        row("quoted path", committed + u"for f in na*; do echo new > \"$f\"; done"_s,
+            u"naïve \"quoted\"\tname.txt"_s, u"diff --git \"a/na\\303\\257ve \\\"quoted\\\"\\tname.txt\" "_s,
+            listed);
+        row("unmerged",
+            committed + u"git checkout -q -b other && echo other > f.txt && git commit -q -am other && "
+                        "git checkout -q main && echo main > f.txt && git commit -q -am main && "
+                        "! git merge -q other >/dev/null"_s,
+            u"f.txt"_s, u"+<<<<<<< HEAD\n"_s, listed);
+        row("submodule moved on",
+            u"git init -q sub && git -C sub commit -q --allow-empty -m one && git add sub && "
+            "git commit -q -m first && git -C sub commit -q --allow-empty -m two"_s,
+            u"sub"_s, u"+Subproject commit "_s, listed);
+        // The index vouches for the file without its being read, which a copy cannot: the repository's
+        // index serves.
+        row("assumed unchanged, with a staged change",
+            committed +
+                u"echo staged > f.txt && git add f.txt && git update-index --assume-unchanged f.txt && "
+                "echo unseen > f.txt"_s,
+            u"f.txt"_s, u"+staged\n"_s, {u"ls-files"_s, u"diff HEAD"_s});
+        const QStringList beforeFirstCommit{u"ls-files"_s, u"diff HEAD"_s, u"diff --cached"_s};
+        row("no first commit, staged", u"echo staged > f.txt && git add f.txt && echo since > f.txt"_s,
+            u"f.txt"_s, u"new file mode 100644\n"_s, beforeFirstCommit);
+        row("no first commit, intent to add", u"echo later > f.txt && git add -N f.txt"_s, u"f.txt"_s,
+            QString(), beforeFirstCommit);
+    }
+
+    void workingFileDiffAsGitShowsIt() {
+        QFETCH(QString, commands);
+        QFETCH(QString, path);
+        QFETCH(QString, shows);
+        QFETCH(QStringList, onOwnIndex);
+        ScratchRepository repository(RepositoryKind::git);
+        test::runTool(u"sh"_s, {u"-c"_s, commands}, repository.path());
+        const QString expected = plainDiff(path, repository.path());
+        QVERIFY2(shows.isEmpty() ? expected.isEmpty() : expected.contains(shows), qPrintable(expected));
+
+        const test::RecordingGit git;
+        QCOMPARE(awaitDiff({path, FileState::modified}, repository.path()), expected);
+        QCOMPARE(onTheRepositoryIndex(git), onOwnIndex);
+    }
+
+    // The private index is written where only its owner can read it and is gone afterwards; writing it
+    // leaves the repository's folder as it was, whatever the repository's settings would have git do for
+    // an index it writes.
+    void privateIndexLeavesNothingBehind_data() {
+        QTest::addColumn<QString>("commands");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("split index")
+            << u"git config core.splitIndex true && git update-index --split-index"_s;
+        QTest::newRow("post-index-change hook")
+            << u"printf '#!/bin/sh\\ntouch \"$PWD/hook ran\"\\n' > .git/hooks/post-index-change && "
+               "chmod +x .git/hooks/post-index-change"_s;
+    }
+
+    void privateIndexLeavesNothingBehind() {
+        QFETCH(QString, commands);
+        ScratchRepository repository(RepositoryKind::git);
+        repository.write(u"f.txt"_s, "one\n");
+        repository.commitAll(u"first"_s);
+        if (!commands.isEmpty())
+            test::runTool(u"sh"_s, {u"-c"_s, commands}, repository.path());
+        repository.write(u"f.txt"_s, "two\n");
+        const QStringList before = filesUnder(repository.path());
+        const test::RecordingGit git;
+        QTemporaryDir temporary;
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        const auto restore = qScopeGuard([] { qunsetenv("TMPDIR"); });
+
+        QVERIFY(awaitDiff({u"f.txt"_s, FileState::modified}, repository.path()).contains(u"+two\n"_s));
+        QCOMPARE(onTheRepositoryIndex(git), QStringList{u"ls-files"_s});
+        QCOMPARE(filesUnder(repository.path()), before);
+        QCOMPARE(filesUnder(temporary.path()), QStringList());
+        const QString index = git.indexFiles().constLast();
+        QVERIFY2(index.startsWith(temporary.path() + u'/'), qPrintable(index));
+        QVERIFY(!QFileInfo::exists(QFileInfo(index).path()));
+    }
+
+    void parseIndexEntries_data() {
+        QTest::addColumn<QByteArray>("listing");
+        QTest::addColumn<std::optional<QList<GitBackend::IndexEntry>>>("entries");
+        const QByteArray object(40, 'a');
+        const QByteArray other(64, 'b');
+        QTest::newRow("entries, a SHA-256 one and a path with a tab")
+            << records({"H 100644 " + object + " 0\tsrc/a b.c", "H 120000 " + other + " 0\tx\ty"})
+            << std::optional(
+                   QList<GitBackend::IndexEntry>{{u"100644"_s, QString::fromLatin1(object), u"src/a b.c"_s},
+                                                 {u"120000"_s, QString::fromLatin1(other), u"x\ty"_s}});
+        QTest::newRow("an unmerged path's lowest stage")
+            << records({"M 100755 " + object + " 2\tc.txt", "M 100644 " + other.left(40) + " 3\tc.txt"})
+            << std::optional(
+                   QList<GitBackend::IndexEntry>{{u"100755"_s, QString::fromLatin1(object), u"c.txt"_s}});
+        QTest::newRow("nothing") << QByteArray() << std::optional(QList<GitBackend::IndexEntry>{});
+        const std::optional<QList<GitBackend::IndexEntry>> none;
+        QTest::newRow("assumed unchanged") << records({"h 100644 " + object + " 0\ta"}) << none;
+        QTest::newRow("outside the sparse checkout") << records({"S 100644 " + object + " 0\ta"}) << none;
+        QTest::newRow("no tab") << records({"H 100644 " + object + " 0 a"}) << none;
+        QTest::newRow("short object") << records({"H 100644 abc 0\ta"}) << none;
+        QTest::newRow("stage 4") << records({"H 100644 " + object + " 4\ta"}) << none;
+        QTest::newRow("invalid UTF-8 path") << records({"H 100644 " + object + " 0\t\xff"}) << none;
+    }
+
+    void parseIndexEntries() {
+        QFETCH(QByteArray, listing);
+        using Entries = std::optional<QList<GitBackend::IndexEntry>>;
+        QFETCH(Entries, entries);
+        QCOMPARE(GitBackend::parseIndexEntries(listing), entries);
     }
 
     void newFileDiff_data() {
