@@ -19,9 +19,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +31,29 @@
 namespace tandril::bench {
 
 // A "data" command of a git fast-import stream, with its bytes.
+// The time zone and locale the benchmark was started in, read before the tests' seal sets its fixed ones.
+inline const std::array<std::optional<QByteArray>, 2> startedZoneAndLocale = [] {
+    std::array<std::optional<QByteArray>, 2> values;
+    for (size_t index = 0; index < values.size(); ++index) {
+        const char* name = index == 0 ? "TZ" : "LC_ALL";
+        if (qEnvironmentVariableIsSet(name))
+            values[index] = qgetenv(name);
+    }
+    return values;
+}();
+
+// The runs measure the tools as a user's session runs them: the seal's fixed zone and locale are for tests
+// and for building the fixtures. Runs before the first measured one, after every fixture is built.
+inline void measureAsAUserRuns() {
+    for (size_t index = 0; index < startedZoneAndLocale.size(); ++index) {
+        const char* name = index == 0 ? "TZ" : "LC_ALL";
+        if (startedZoneAndLocale[index])
+            qputenv(name, *startedZoneAndLocale[index]);
+        else
+            qunsetenv(name);
+    }
+}
+
 inline void appendImportData(QByteArray& stream, const QByteArray& data) {
     stream += "data " + QByteArray::number(data.size()) + '\n' + data + '\n';
 }

@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
           std::pair{"switchBack", &switchBack}, std::pair{"shellScript", &shellScript}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime();
     bench::RunsReporter reporter;
+    bench::measureAsAUserRuns();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
             ->Repetitions(5);
     }
     bench::RunsReporter reporter;
+    bench::measureAsAUserRuns();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -106,9 +106,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Fixture built;
     fixture = &built;
-    // The runs measure git as a user's session runs it: the seal's fixed zone and locale are for tests.
-    qunsetenv("TZ");
-    qunsetenv("LC_ALL");
+    bench::measureAsAUserRuns();
 
     const QString expected = utf8OrEmpty(
         built.runGit({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),

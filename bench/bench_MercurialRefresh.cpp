@@ -184,9 +184,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     std::printf("building the repositories...\n");
+    std::unique_ptr<ScratchRepository> small = jqLike();
+    std::unique_ptr<ScratchRepository> large = bench::mercurialManyFiles(20000, 2000);
+    bench::measureAsAUserRuns();
     std::vector<std::unique_ptr<Subject>> subjects;
-    subjects.push_back(std::make_unique<Subject>("jqLike", jqLike()));
-    subjects.push_back(std::make_unique<Subject>("manyFiles", bench::mercurialManyFiles(20000, 2000)));
+    subjects.push_back(std::make_unique<Subject>("jqLike", std::move(small)));
+    subjects.push_back(std::make_unique<Subject>("manyFiles", std::move(large)));
     // Round by round the three alternate, so that a change in the machine's load meets each alike.
     for (int round = 1; round <= rounds; ++round) {
         for (const std::unique_ptr<Subject>& subject : subjects)

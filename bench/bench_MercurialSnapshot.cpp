@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     const QString hg = MercurialBackend::executablePath().value_or(QStringLiteral("hg"));
     const QString hgScript = repository->filePath(QStringLiteral(".hg/snapshot-commands-hg.sh"));
     repository->write(QStringLiteral(".hg/snapshot-commands-hg.sh"), shellScript(hg));
+    bench::measureAsAUserRuns();
     bench::WarmPipeCommands pipeCommands(path, bench::mercurialSnapshotCommands());
 
     // The first snapshot starts the application's servers; the measured ones find them running, as every
