@@ -17,9 +17,10 @@
 // command server ("hg serve --cmdserver pipe") answers a command in a few hundredths once it runs: framed
 // channels over its standard input and output. The application starts them per repository folder in use,
 // as its own children: one, and another only while those running are all serving other commands (at most
-// three, as many as a snapshot reads with side by side), so that no two repositories share a server (each
-// loads its own extensions), no socket is made anywhere, and none outlives the application: a server ends
-// when its standard input closes, at the latest when the application's process does.
+// three in the selected folder, as many as a snapshot reads with side by side; one in any other), so that
+// no two repositories share a server (each loads its own extensions), no socket is made anywhere, and none
+// outlives the application: a server ends when its standard input closes, at the latest when the
+// application's process does. Each costs 30-45 MB, so those of folders the user has left end soon.
 namespace tandril::MercurialBackend::CommandServers {
 
 struct Request {
@@ -34,7 +35,7 @@ struct Request {
     QString shownAs;
 };
 
-// The most servers that run for one folder; each costs tens of megabytes.
+// The most servers that run for the selected folder; each costs tens of megabytes.
 constexpr int serversPerFolder = 3;
 
 // Runs one read-only command on an idle server of the folder, starting one when none is idle and fewer than
@@ -51,13 +52,21 @@ std::optional<CommandOutput> run(const Request& request, const CommandRunner::Ca
 // On by default; off, every command runs through plain hg.
 void setEnabled(bool enabled);
 bool isEnabled();
-// A server that has served nothing for this long ends.
+// The folder the user works in, or none (a Git repository or nothing is selected): it keeps up to
+// serversPerFolder servers, each until it has served nothing for the idle limit (five minutes). Every other
+// folder keeps one server at most, until it has been idle for the short limit (fifteen seconds) since its
+// last command or since the folder was left, and all other folders together keep two, the least recently
+// used ending first. Until this is first called, every folder is served as the selected one.
+void setSelectedFolder(const std::optional<QString>& directory);
+// The limits above; servers end within moments of reaching theirs.
 void setIdleLimit(std::chrono::milliseconds limit);
+void setUnselectedIdleLimit(std::chrono::milliseconds limit);
 // The process of an idle running server of the folder, if any.
 std::optional<pid_t> serverProcess(const QString& directory);
 // The processes of every running server of the folder, busy or not.
 std::vector<pid_t> serverProcesses(const QString& directory);
-// Ends every server; later commands run through plain hg. Runs when the application quits.
+// Ends every server at once, without waiting for any to leave by itself, and the housekeeping thread;
+// later commands run through plain hg. Runs when the application quits.
 void stopAll();
 
 } // namespace tandril::MercurialBackend::CommandServers
