@@ -731,6 +731,10 @@ void setSelectedFolder(const std::optional<QString>& directory) {
     });
 }
 
+void forgetSelection() {
+    changeBounds([](Pool& servers) { servers.selected.reset(); });
+}
+
 std::optional<pid_t> serverProcess(const QString& directory) {
     Pool& servers = pool();
     const std::lock_guard lock(servers.mutex);

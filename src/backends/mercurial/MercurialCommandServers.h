@@ -58,6 +58,9 @@ bool isEnabled();
 // last command or since the folder was left, and all other folders together keep two, the least recently
 // used ending first. Until this is first called, every folder is served as the selected one.
 void setSelectedFolder(const std::optional<QString>& directory);
+// As before the first setSelectedFolder, which is what a program that never says gets (a benchmark, a
+// test).
+void forgetSelection();
 // The limits above; servers end within moments of reaching theirs.
 void setIdleLimit(std::chrono::milliseconds limit);
 void setUnselectedIdleLimit(std::chrono::milliseconds limit);
