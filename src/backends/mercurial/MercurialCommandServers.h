@@ -39,8 +39,8 @@ struct Request {
 constexpr int serversPerFolder = 3;
 
 // Runs one read-only command on an idle server of the folder, starting one when none is idle and fewer than
-// three run, and starting them afresh when a configuration file they read has changed since (a server reads
-// them only once). Returns none when no server can take the command now (servers turned off, a server
+// its bound run, and starting them afresh when a configuration file they read has changed since (a server
+// reads them only once). Returns none when no server can take the command now (servers turned off, a server
 // cannot start, or all are serving other commands): the caller then runs plain hg. A server that stays
 // stopped (SIGSTOP, a debugger) for a few seconds is ended and the command runs once more on a fresh one;
 // when that one stops too, the call throws PlatformError. Under a ChildProcess::ReadingTimeLimit a command
