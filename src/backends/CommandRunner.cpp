@@ -23,16 +23,6 @@ QByteArray readWhole(const QString& path) {
 
 } // namespace
 
-QThreadPool& threadPool() {
-    // Never destroyed: a static pool torn down at exit would wait there for whatever child still runs.
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(64);
-        return created;
-    }();
-    return *pool;
-}
-
 QFuture<CommandOutput> run(const Command& command) {
     return runTask<CommandOutput>(
         [command](const CancellationCheck& isCancelled) { return runBlocking(command, isCancelled); });

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "backends/BackgroundThreads.h"
 #include "model/Repository.h"
 
 #include <QFuture>
 #include <QProcessEnvironment>
 #include <QPromise>
 #include <QStringList>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -30,15 +30,11 @@ struct Command {
 // Asked between polls; true once the task that waits for the child has been cancelled.
 using CancellationCheck = std::function<bool()>;
 
-// The pool for work that blocks on child processes: sized for waiting, not for cores, so that a slow
-// diff never holds up an operation behind it.
-QThreadPool& threadPool();
-
-// Runs work on the pool as one cancellable task. A failure rides on the future as the exception work
+// Runs work on the project pool as one cancellable task. A failure rides on the future as the exception work
 // threw (not wrapped, as QtConcurrent would wrap it); cancelling the future is what work's check sees.
 template <typename T, typename Work>
 QFuture<T> runTask(Work work) {
-    return QtConcurrent::run(&threadPool(), [work = std::move(work)](QPromise<T>& promise) {
+    return QtConcurrent::run(&BackgroundThreads::work(), [work = std::move(work)](QPromise<T>& promise) {
         try {
             promise.addResult(work(CancellationCheck([&promise] { return promise.isCanceled(); })));
         } catch (...) {

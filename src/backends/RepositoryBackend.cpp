@@ -11,6 +11,13 @@ const RepositoryBackend& RepositoryBackend::of(RepositoryKind kind) {
     return MercurialBackend::repositoryBackend();
 }
 
+void RepositoryBackend::repositorySelected(const std::optional<Repository>& repository) {
+    for (const RepositoryKind kind : allCases<RepositoryKind>()) {
+        const bool ours = repository && repository->kind == kind;
+        of(kind).selectionChanged(ours ? std::optional<QString>(repository->path) : std::nullopt);
+    }
+}
+
 Repository RepositoryBackend::clone(const QString& source, const QString& destination) const {
     cloneInto(source, destination);
     return {repositoryRoot(destination), kind()};

@@ -23,6 +23,9 @@ namespace tandril {
 class RepositoryBackend {
 public:
     static const RepositoryBackend& of(RepositoryKind kind);
+    // The repository the user works in now, or none, told to each tool: a tool may keep what makes that
+    // repository's commands quick and let go of what it keeps for every other one.
+    static void repositorySelected(const std::optional<Repository>& repository);
 
     virtual ~RepositoryBackend() = default;
 
@@ -87,6 +90,8 @@ protected:
     RepositoryBackend& operator=(const RepositoryBackend&) = default;
 
 private:
+    // The selected repository's path when it is this tool's, else none.
+    virtual void selectionChanged(const std::optional<QString>& repositoryPath) const = 0;
     virtual void cloneInto(const QString& source, const QString& destination) const = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 
+#include "backends/RepositoryBackend.h"
 #include "backends/SnapshotReuse.h"
 
 namespace tandril {
@@ -61,6 +62,8 @@ void AppModel::setSelectedSidebarFolderID(std::optional<QUuid> value) {
 }
 
 void AppModel::setSelectedRepository(std::optional<Repository> value) {
+    // Before anything is run for the new one, so that its first commands find room.
+    RepositoryBackend::repositorySelected(value);
     assign(selectedRepositoryValue, std::move(value), &AppModel::selectedRepositoryChanged);
 }
 

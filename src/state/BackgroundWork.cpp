@@ -1,6 +1,6 @@
 #include "state/BackgroundWork.h"
 
-#include "backends/CommandRunner.h"
+#include "backends/BackgroundThreads.h"
 #include "model/Failures.h"
 
 #include <QException>
@@ -8,7 +8,7 @@
 namespace tandril {
 
 QThreadPool& workPool() {
-    return CommandRunner::threadPool();
+    return BackgroundThreads::work();
 }
 
 FailureReport describeFailure(std::exception_ptr error) {

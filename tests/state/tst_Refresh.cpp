@@ -1,3 +1,4 @@
+#include "backends/mercurial/MercurialCommandServers.h"
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void cleanup() {
         qunsetenv("GIT");
         qunsetenv("HG");
+        MercurialBackend::CommandServers::forgetSelection();
     }
 
     void firstRefreshPublishesTheSnapshot() {
@@ -102,6 +104,28 @@ private Q_SLOTS:
         QTRY_COMPARE(model.isLoadingDiff(), false);
         QVERIFY2(model.diff().text.contains(QStringLiteral("+fresh")), qPrintable(model.diff().text));
         QVERIFY(!model.presentedError());
+    }
+
+    // The model tells the backends which repository is selected: a Mercurial repository left for another
+    // keeps one of the servers its refresh read on.
+    void leftMercurialRepositoryKeepsOneServer() {
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        ScratchRepository left(RepositoryKind::mercurial);
+        for (const char* name : {"a/one.txt", "b/two.txt", "c/three.txt"})
+            left.write(QString::fromUtf8(name), "one\n");
+        left.commitAll(QStringLiteral("First"));
+        left.write(QStringLiteral("b/two.txt"), "two\n");
+        const auto next = threeFiles();
+        test::SealedServices services;
+        AppModel model(services.services());
+        AppModelTaskSeam::setSelectedRepository(model, left.repository());
+        refreshAndSettle(model);
+        QVERIFY(MercurialBackend::CommandServers::serverProcesses(left.path()).size() > 1);
+
+        AppModelTaskSeam::setSelectedRepository(model, next->repository());
+        refreshAndSettle(model);
+        QTRY_COMPARE(MercurialBackend::CommandServers::serverProcesses(left.path()).size(), size_t(1));
     }
 
     // What the user had selected is carried over to the new snapshot.

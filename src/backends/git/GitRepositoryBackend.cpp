@@ -87,6 +87,8 @@ public:
     }
 
 private:
+    // Git keeps nothing running between commands.
+    void selectionChanged(const std::optional<QString>&) const override {}
     void cloneInto(const QString& source, const QString& destination) const override {
         GitBackend::clone(source, destination);
     }

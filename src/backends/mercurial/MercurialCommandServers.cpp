@@ -1,5 +1,6 @@
 #include "backends/mercurial/MercurialCommandServers.h"
 
+#include "backends/BackgroundThreads.h"
 #include "backends/ChildProcess.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
 #include "backends/mercurial/MercurialRunner.h"
@@ -108,27 +109,9 @@ struct Server {
     std::atomic<bool> failedToStart = false;
     Clock::time_point lastUsed = Clock::now();
 
-    ~Server() { endAll({this}); }
-
-    // Closing standard input is the server's own signal to leave; one that does not within a moment is
-    // killed. Every process is waited for, so none is left as a zombie.
-    static void endAll(const std::vector<Server*>& servers) {
-        for (Server* server : servers) {
-            closeDescriptor(server->input);
-            if (server->pid > 0)
-                ::kill(server->pid, SIGCONT);
-        }
-        const Clock::time_point deadline = Clock::now() + endGrace;
-        for (Server* server : servers) {
-            while (server->pid > 0 && Clock::now() < deadline) {
-                if (::waitpid(server->pid, nullptr, WNOHANG) != 0)
-                    server->pid = -1;
-                else
-                    std::this_thread::sleep_for(milliseconds(5));
-            }
-            server->kill();
-        }
-    }
+    // Every server is ended before it goes (by the housekeeping, discard or stopAll); should one still run,
+    // it goes at once.
+    ~Server() { kill(); }
 
     void kill() {
         if (pid > 0) {
@@ -152,13 +135,27 @@ struct Server {
 
 using Servers = std::vector<std::shared_ptr<Server>>;
 
+// The bounds that keep the servers few whatever the user visits: the selected folder keeps up to
+// serversPerFolder for the idle limit; any other folder one at most, for the short limit counted from when
+// it was left, and all other folders together othersAtMost, the least recently used ending first.
+constexpr int othersAtMost = 2;
+
 struct Pool {
     std::mutex mutex;
     std::map<QString, Servers> servers;
-    std::condition_variable idleCheck;
+    // Out of the map, to be ended by the housekeeping once they are idle: their configuration changed.
+    Servers retiring;
+    // Wakes the housekeeping: a server became idle, the selection or a limit changed, or all stop.
+    std::condition_variable changed;
     bool stopped = false;
     std::atomic<bool> enabled{true};
     milliseconds idleLimit = std::chrono::minutes(5);
+    milliseconds unselectedIdleLimit = std::chrono::seconds(15);
+    // None until the application says which folder is selected: until then each is served as if it were.
+    std::optional<std::optional<QString>> selected;
+    std::thread housekeeping;
+
+    bool isSelected(const QString& directory) const { return !selected || *selected == directory; }
 };
 
 // Never destroyed: worker threads may still hold a server while the application's statics go.
@@ -167,30 +164,124 @@ Pool& pool() {
     return *instance;
 }
 
-// Ends servers idle for longer than the limit. Runs for the rest of the process once a server started.
-void janitor() {
+// Whoever releases a server tells the housekeeping, which may now end it or another. Taking the pool's
+// lock first means the housekeeping is either before its look at the servers or already waiting.
+void released(std::mutex& busy) {
+    busy.unlock();
+    Pool& servers = pool();
+    { const std::lock_guard lock(servers.mutex); }
+    servers.changed.notify_all();
+}
+
+// Holds a server for one command; however the command ends, the server is released and the housekeeping
+// told.
+struct Held {
+    std::mutex& busy;
+    explicit Held(std::mutex& held)
+        : busy(held) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { released(busy); }
+};
+
+// Takes the servers from the pool that its bounds no longer allow, into ended; returns when the next idle
+// server reaches its limit, if any. Only idle servers are taken; a busy one is looked at again once
+// released. Runs under the pool's lock, so no command can take a server meanwhile.
+std::optional<Clock::time_point> takeSurplus(Pool& servers, Clock::time_point now, Servers& ended) {
+    std::optional<Clock::time_point> next;
+    const auto endsAt = [&](Clock::time_point at) {
+        if (at <= now)
+            return true;
+        next = next ? std::min(*next, at) : at;
+        return false;
+    };
+    std::erase_if(servers.retiring, [&](const std::shared_ptr<Server>& server) {
+        if (!server->busy.try_lock())
+            return false;
+        server->busy.unlock();
+        ended.push_back(server);
+        return true;
+    });
+    // The idle servers that other folders keep, one each at most, held against othersAtMost.
+    Servers keptElsewhere;
+    size_t busyElsewhere = 0;
+    for (auto& [directory, folder] : servers.servers) {
+        const bool selected = servers.isSelected(directory);
+        const milliseconds limit = selected ? servers.idleLimit : servers.unselectedIdleLimit;
+        Servers idle;
+        size_t busy = 0;
+        for (const std::shared_ptr<Server>& server : folder) {
+            if (server->busy.try_lock()) {
+                server->busy.unlock();
+                idle.push_back(server);
+            } else if (!server->failedToStart) {
+                ++busy;
+            }
+        }
+        std::ranges::sort(idle, std::ranges::greater{}, [](const auto& server) { return server->lastUsed; });
+        const size_t keep = selected ? idle.size() : std::min<size_t>(idle.size(), busy > 0 ? 0 : 1);
+        for (size_t index = 0; index < idle.size(); ++index) {
+            const std::shared_ptr<Server>& server = idle[index];
+            if (index >= keep || endsAt(server->lastUsed + limit))
+                ended.push_back(server);
+            else if (!selected && !server->failedToStart)
+                keptElsewhere.push_back(server);
+        }
+        if (!selected)
+            busyElsewhere += busy;
+    }
+    std::ranges::sort(keptElsewhere, std::ranges::less{},
+                      [](const auto& server) { return server->lastUsed; });
+    size_t elsewhere = keptElsewhere.size() + busyElsewhere;
+    for (const std::shared_ptr<Server>& server : keptElsewhere) {
+        if (elsewhere <= size_t(othersAtMost))
+            break;
+        ended.push_back(server);
+        --elsewhere;
+    }
+    for (auto entry = servers.servers.begin(); entry != servers.servers.end();) {
+        std::erase_if(entry->second,
+                      [&](const auto& server) { return std::ranges::count(ended, server) > 0; });
+        entry = entry->second.empty() ? servers.servers.erase(entry) : std::next(entry);
+    }
+    return next;
+}
+
+// Closing standard input is a server's own signal to leave; one that has not within a moment, or when all
+// stop, is killed. Every process is waited for, so none is left as a zombie.
+void endServers(Pool& servers, const Servers& ended) {
+    for (const std::shared_ptr<Server>& server : ended) {
+        closeDescriptor(server->input);
+        if (server->pid > 0)
+            ::kill(server->pid, SIGCONT);
+    }
+    const Clock::time_point deadline = Clock::now() + endGrace;
+    std::unique_lock lock(servers.mutex);
+    while (!servers.stopped && Clock::now() < deadline &&
+           !std::ranges::all_of(ended, [](const auto& server) { return server->hasEnded(); }))
+        servers.changed.wait_for(lock, milliseconds(5), [&] { return servers.stopped; });
+    lock.unlock();
+    for (const std::shared_ptr<Server>& server : ended)
+        server->kill();
+}
+
+// Ends the servers the bounds no longer allow, each as soon as it does: it wakes when the next idle server
+// reaches its limit and whenever the servers change. Ends when all servers stop.
+void keepServersFew() {
     Pool& servers = pool();
     std::unique_lock lock(servers.mutex);
-    for (;;) {
-        const milliseconds interval =
-            std::clamp(servers.idleLimit / 2, milliseconds(20), milliseconds(std::chrono::seconds(30)));
-        servers.idleCheck.wait_for(lock, interval);
-        Servers idle;
-        for (auto entry = servers.servers.begin(); entry != servers.servers.end();) {
-            std::erase_if(entry->second, [&](const std::shared_ptr<Server>& server) {
-                if (!server->busy.try_lock())
-                    return false;
-                const bool expired = Clock::now() - server->lastUsed >= servers.idleLimit;
-                server->busy.unlock();
-                if (expired)
-                    idle.push_back(server);
-                return expired;
-            });
-            entry = entry->second.empty() ? servers.servers.erase(entry) : std::next(entry);
+    while (!servers.stopped) {
+        Servers ended;
+        const std::optional<Clock::time_point> next = takeSurplus(servers, Clock::now(), ended);
+        if (!ended.empty()) {
+            lock.unlock();
+            endServers(servers, ended);
+            lock.lock();
+        } else if (next) {
+            servers.changed.wait_until(lock, *next);
+        } else {
+            servers.changed.wait(lock);
         }
-        lock.unlock();
-        idle.clear();
-        lock.lock();
     }
 }
 
@@ -459,7 +550,10 @@ void registerEnd() {
     std::call_once(registered, [] {
         if (QCoreApplication::instance())
             qAddPostRoutine(stopAll);
-        std::thread(janitor).detach();
+        Pool& servers = pool();
+        const std::lock_guard lock(servers.mutex);
+        servers.housekeeping =
+            BackgroundThreads::start(BackgroundThreads::serverHousekeeping, keepServersFew);
     });
 }
 
@@ -500,9 +594,6 @@ private:
     Attempt attempt() {
         std::shared_ptr<Server> server;
         bool fresh = false;
-        // Servers of another hg or environment end outside the pool's lock, when this goes; a busy one when
-        // its command is done.
-        Servers retired;
         {
             Pool& servers = pool();
             const std::lock_guard lock(servers.mutex);
@@ -512,10 +603,13 @@ private:
             std::erase_if(folder, [&](const std::shared_ptr<Server>& running) {
                 const bool outdated =
                     running->program != request.program || running->environment != request.environment;
+                // The housekeeping ends it, a busy one once its command is done.
                 if (outdated)
-                    retired.push_back(running);
+                    servers.retiring.push_back(running);
                 return outdated;
             });
+            if (!servers.retiring.empty())
+                servers.changed.notify_all();
             // A folder whose server could not start runs plain hg until its files change; whoever finds the
             // mark looks at them, or, while another does, runs plain hg.
             const auto mark = std::ranges::find_if(
@@ -532,8 +626,9 @@ private:
                     server = running;
             }
             if (!server) {
-                // A command that finds them all busy runs through plain hg.
-                if (folder.size() >= size_t(serversPerFolder))
+                // A command that finds them all busy runs through plain hg; a folder that is not selected
+                // has one server at most.
+                if (folder.size() >= size_t(servers.isSelected(request.directory) ? serversPerFolder : 1))
                     return Attempt::noServer;
                 server = std::make_shared<Server>();
                 server->program = request.program;
@@ -544,8 +639,7 @@ private:
                 fresh = true;
             }
         }
-        retired.clear();
-        std::unique_lock busy(server->busy, std::adopt_lock);
+        const Held held(server->busy);
         if (fresh) {
             registerEnd();
             const Attempt started = start(*server);
@@ -702,11 +796,13 @@ private:
             Pool& servers = pool();
             const std::lock_guard lock(servers.mutex);
             const auto found = servers.servers.find(server.directory);
+            const auto same = [&](const auto& running) { return running.get() == &server; };
             if (found != servers.servers.end()) {
-                std::erase_if(found->second, [&](const auto& running) { return running.get() == &server; });
+                std::erase_if(found->second, same);
                 if (found->second.empty())
                     servers.servers.erase(found);
             }
+            std::erase_if(servers.retiring, same);
         }
         server.kill();
     }
@@ -736,13 +832,45 @@ bool isEnabled() {
     return pool().enabled;
 }
 
-void setIdleLimit(std::chrono::milliseconds limit) {
+// Changes what the bounds allow under the pool's lock, then lets the housekeeping apply it.
+template <typename Change>
+void changeBounds(Change change) {
     Pool& servers = pool();
     {
         const std::lock_guard lock(servers.mutex);
-        servers.idleLimit = limit;
+        change(servers);
     }
-    servers.idleCheck.notify_all();
+    servers.changed.notify_all();
+}
+
+void setIdleLimit(std::chrono::milliseconds limit) {
+    changeBounds([&](Pool& servers) { servers.idleLimit = limit; });
+}
+
+void setUnselectedIdleLimit(std::chrono::milliseconds limit) {
+    changeBounds([&](Pool& servers) { servers.unselectedIdleLimit = limit; });
+}
+
+void setSelectedFolder(const std::optional<QString>& directory) {
+    changeBounds([&](Pool& servers) {
+        // A folder just left counts as idle from now, so that going back soon finds its server.
+        const Clock::time_point now = Clock::now();
+        for (const auto& [folder, running] : servers.servers) {
+            if (!servers.isSelected(folder) || folder == directory)
+                continue;
+            for (const std::shared_ptr<Server>& server : running) {
+                if (server->busy.try_lock()) {
+                    server->lastUsed = std::max(server->lastUsed, now);
+                    server->busy.unlock();
+                }
+            }
+        }
+        servers.selected = directory;
+    });
+}
+
+void forgetSelection() {
+    changeBounds([](Pool& servers) { servers.selected.reset(); });
 }
 
 std::optional<pid_t> serverProcess(const QString& directory) {
@@ -777,25 +905,39 @@ std::vector<pid_t> serverProcesses(const QString& directory) {
 
 void stopAll() {
     Pool& servers = pool();
-    std::vector<std::shared_ptr<Server>> all;
+    Servers all;
+    std::thread housekeeping;
     {
         const std::lock_guard lock(servers.mutex);
         servers.stopped = true;
         for (auto& [directory, folder] : servers.servers)
             all.insert(all.end(), folder.begin(), folder.end());
         servers.servers.clear();
+        all.insert(all.end(), servers.retiring.begin(), servers.retiring.end());
+        servers.retiring.clear();
+        housekeeping = std::move(servers.housekeeping);
     }
-    std::vector<Server*> idle;
+    servers.changed.notify_all();
+    // Quitting waits for no server to leave by itself. A server only reads: an idle one holds nothing, and
+    // a lock that a busy one holds for its command is one that hg breaks once its process is gone. The
+    // thread that waits for a busy one sees the end of its output and fails its command.
+    Servers idle;
     for (const std::shared_ptr<Server>& server : all) {
-        if (server->busy.try_lock())
-            idle.push_back(server.get());
-        else if (const pid_t pid = server->pid; pid > 0)
-            // The thread that waits for it sees the end of its output and fails its command.
+        const bool isIdle = server->busy.try_lock();
+        if (isIdle)
+            idle.push_back(server);
+        if (const pid_t pid = server->pid; pid > 0)
             ::kill(pid, SIGKILL);
     }
-    Server::endAll(idle);
-    for (Server* server : idle)
+    for (const std::shared_ptr<Server>& server : idle) {
+        server->kill();
         server->busy.unlock();
+    }
+    // It kills at once the servers it was ending, and leaves.
+    if (housekeeping.joinable() && housekeeping.get_id() == std::this_thread::get_id())
+        housekeeping.detach();
+    else if (housekeeping.joinable())
+        housekeeping.join();
 }
 
 } // namespace tandril::MercurialBackend::CommandServers

@@ -17,9 +17,10 @@
 // command server ("hg serve --cmdserver pipe") answers a command in a few hundredths once it runs: framed
 // channels over its standard input and output. The application starts them per repository folder in use,
 // as its own children: one, and another only while those running are all serving other commands (at most
-// three, as many as a snapshot reads with side by side), so that no two repositories share a server (each
-// loads its own extensions), no socket is made anywhere, and none outlives the application: a server ends
-// when its standard input closes, at the latest when the application's process does.
+// three in the selected folder, as many as a snapshot reads with side by side; one in any other), so that
+// no two repositories share a server (each loads its own extensions), no socket is made anywhere, and none
+// outlives the application: a server ends when its standard input closes, at the latest when the
+// application's process does. Each costs 30-45 MB, so those of folders the user has left end soon.
 namespace tandril::MercurialBackend::CommandServers {
 
 struct Request {
@@ -38,34 +39,46 @@ struct Request {
     bool part = false;
 };
 
-// The most servers that run for one folder; each costs tens of megabytes.
+// The most servers that run for the selected folder; each costs tens of megabytes.
 constexpr int serversPerFolder = 3;
 
 // Runs one read-only command on an idle server of the folder, starting one when none is idle and fewer than
-// three run. A server asks itself once, as it starts, which files it read (configuration files, ignore files
-// and the hg program, see watchedFiles), and is started afresh when one of them has changed since: hg reads
-// its configuration only once and checks ignore files other than the root .hgignore never, that one to the
-// whole second. Returns none when no server can take the command now (servers turned off, a server cannot
-// start, or all are serving other commands): the caller then runs plain hg. A server whose output is not the
-// protocol (text ahead of its greeting, an unknown channel) ends at once, and the folder's commands run
-// through plain hg until its files change. A server that stays
-// stopped (SIGSTOP, a debugger) for a few seconds is ended and the command runs once more on a fresh one;
-// when that one stops too, the call throws PlatformError. Under a ChildProcess::ReadingTimeLimit a command
-// that outlives the limit ends its server and throws TimeLimitFailure. When isCancelled says so, the call
-// throws CancellationError within a fraction of a second; the server is ended unless its command finishes
-// within that moment. An empty isCancelled never cancels.
+// its bound run (three for the selected folder, one for any other). A server asks itself once, as it starts,
+// which files it read (configuration files, ignore files and the hg program, see watchedFiles), and is
+// started afresh when one of them has changed since: hg reads its configuration only once and checks ignore
+// files other than the root .hgignore never, that one to the whole second. Returns none when no server can
+// take the command now (servers turned off, a server cannot start, or all are serving other commands): the
+// caller then runs plain hg. A server whose output is not the protocol (text ahead of its greeting, an
+// unknown channel) ends at once, and the folder's commands run through plain hg until its files change. A
+// server that stays stopped (SIGSTOP, a debugger) for a few seconds is ended and the command runs once more
+// on a fresh one; when that one stops too, the call throws PlatformError. Under a
+// ChildProcess::ReadingTimeLimit a command that outlives the limit ends its server and throws
+// TimeLimitFailure. When isCancelled says so, the call throws CancellationError within a fraction of a
+// second; the server is ended unless its command finishes within that moment. An empty isCancelled never
+// cancels.
 std::optional<CommandOutput> run(const Request& request, const CommandRunner::CancellationCheck& isCancelled);
 
 // On by default; off, every command runs through plain hg.
 void setEnabled(bool enabled);
 bool isEnabled();
-// A server that has served nothing for this long ends.
+// The folder the user works in, or none (a Git repository or nothing is selected): it keeps up to
+// serversPerFolder servers, each until it has served nothing for the idle limit (five minutes). Every other
+// folder keeps one server at most, until it has been idle for the short limit (fifteen seconds) since its
+// last command or since the folder was left, and all other folders together keep two, the least recently
+// used ending first. Until this is first called, every folder is served as the selected one.
+void setSelectedFolder(const std::optional<QString>& directory);
+// As before the first setSelectedFolder, which is what a program that never says gets (a benchmark, a
+// test).
+void forgetSelection();
+// The limits above; servers end within moments of reaching theirs.
 void setIdleLimit(std::chrono::milliseconds limit);
+void setUnselectedIdleLimit(std::chrono::milliseconds limit);
 // The process of an idle running server of the folder, if any.
 std::optional<pid_t> serverProcess(const QString& directory);
 // The processes of every running server of the folder, busy or not.
 std::vector<pid_t> serverProcesses(const QString& directory);
-// Ends every server; later commands run through plain hg. Runs when the application quits.
+// Ends every server at once, without waiting for any to leave by itself, and the housekeeping thread;
+// later commands run through plain hg. Runs when the application quits.
 void stopAll();
 
 } // namespace tandril::MercurialBackend::CommandServers

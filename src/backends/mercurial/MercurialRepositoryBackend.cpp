@@ -1,6 +1,7 @@
 #include "backends/mercurial/MercurialRepositoryBackend.h"
 
 #include "backends/mercurial/MercurialBackend.h"
+#include "backends/mercurial/MercurialCommandServers.h"
 
 namespace tandril::MercurialBackend {
 namespace {
@@ -90,6 +91,9 @@ public:
     }
 
 private:
+    void selectionChanged(const std::optional<QString>& repositoryPath) const override {
+        CommandServers::setSelectedFolder(repositoryPath);
+    }
     void cloneInto(const QString& source, const QString& destination) const override {
         MercurialBackend::clone(source, destination);
     }

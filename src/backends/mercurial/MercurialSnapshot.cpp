@@ -1,6 +1,6 @@
 #include "backends/mercurial/MercurialSnapshot.h"
 
-#include "backends/ChildProcess.h"
+#include "backends/BackgroundThreads.h"
 #include "backends/mercurial/MercurialBookmarks.h"
 #include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialHistory.h"
@@ -15,8 +15,6 @@
 #include <array>
 #include <atomic>
 #include <exception>
-#include <functional>
-#include <future>
 #include <limits>
 #include <optional>
 
@@ -132,17 +130,6 @@ RepositorySnapshot loadSnapshotInOrder(const QString& path) {
 constexpr int laneCount = CommandServers::serversPerFolder;
 static_assert(laneCount == 3, "the lanes below are written for three servers");
 
-// Runs work on a thread of its own, under the caller's reading time limit, if any.
-std::future<void> besideThisThread(std::function<void()> work) {
-    return std::async(std::launch::async,
-                      [work = std::move(work), limited = ChildProcess::currentTimeLimit().has_value()] {
-                          std::optional<ChildProcess::ReadingTimeLimit> limit;
-                          if (limited)
-                              limit.emplace();
-                          work();
-                      });
-}
-
 // On the command servers, a snapshot's reads take three of the repository's servers side by side: the
 // status of the working copy is most of a snapshot's time, so each lane reads a part of it, then one lane
 // the history and another everything else; the "-X" part, which costs hg the most for as many folders (and
@@ -175,12 +162,12 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     };
     // With two groups the rest has a lane of its own; with one it goes before the short listings.
     const bool restAlone = groups.size() + 1 == size_t(laneCount);
+    SideBySide lanes;
     Lane rest;
-    std::future<void> restDone;
     if (restAlone)
-        restDone = besideThisThread([&] { rest.step(1, [&] { readStatusPart(groups.size()); }); });
+        lanes.beside([&](const auto&) { rest.step(1, [&] { readStatusPart(groups.size()); }); });
     Lane listings;
-    std::future<void> listingsDone = besideThisThread([&] {
+    lanes.beside([&](const auto&) {
         if (!groups.empty())
             listings.step(1, [&] { readStatusPart(1); });
         listings.step(2, [&] { resolve = loadResolveList(path); });
@@ -192,9 +179,7 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
     Lane own;
     own.step(1, [&] { readStatusPart(0); });
     own.step(4, [&] { snapshot.history = loadHistory(path, historyLimit); });
-    listingsDone.get();
-    if (restDone.valid())
-        restDone.get();
+    lanes.wait();
     Lane::rethrowFirst({&own, &listings, &rest});
     // Every record ends with its NUL; the one between keeps a part that lacked it apart.
     QByteArray status = wholeStatus;

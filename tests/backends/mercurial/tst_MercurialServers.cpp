@@ -1,8 +1,10 @@
 #include "backends/ChildProcess.h"
+#include "backends/RepositoryBackend.h"
 #include "backends/mercurial/MercurialBackend.h"
 #include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
 #include "support/ScratchRepository.h"
+#include "support/ThreadNames.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -187,6 +189,8 @@ private Q_SLOTS:
     void cleanup() {
         test::restoreToolVariables();
         CommandServers::setIdleLimit(std::chrono::minutes(5));
+        CommandServers::setUnselectedIdleLimit(std::chrono::seconds(15));
+        CommandServers::forgetSelection();
         CommandServers::setEnabled(!test::runsPlainHg());
     }
 
@@ -367,6 +371,85 @@ private Q_SLOTS:
         QTRY_VERIFY(CommandServers::serverProcesses(repository.path()).empty());
         for (const pid_t server : servers)
             QTRY_VERIFY(!processExists(server));
+    }
+
+    // A repository the user has left keeps one server of its lanes' three, the one used last, and that
+    // only for the short limit; the selected one keeps its own.
+    void leftRepositoryKeepsOneServerBriefly_data() {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("another Mercurial repository") << "mercurial";
+        QTest::newRow("a Git repository") << "git";
+        QTest::newRow("nothing") << "nothing";
+    }
+
+    void leftRepositoryKeepsOneServerBriefly() {
+        QFETCH(QString, next);
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        const ScratchRepository left(RepositoryKind::mercurial);
+        buildManyFolders(left);
+        const ScratchRepository other(RepositoryKind::mercurial);
+        buildManyFolders(other);
+        const ScratchRepository git(RepositoryKind::git);
+        RepositoryBackend::repositorySelected(left.repository());
+        MercurialBackend::loadSnapshot(left.path());
+        const std::vector<pid_t> lanes = CommandServers::serverProcesses(left.path());
+        QVERIFY(lanes.size() > 1);
+
+        const bool otherSelected = next == QStringLiteral("mercurial");
+        if (otherSelected) {
+            RepositoryBackend::repositorySelected(other.repository());
+            MercurialBackend::loadSnapshot(other.path());
+        } else {
+            RepositoryBackend::repositorySelected(
+                next == QStringLiteral("git") ? std::optional(git.repository()) : std::nullopt);
+        }
+        QTRY_COMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        const pid_t kept = CommandServers::serverProcesses(left.path()).front();
+        for (const pid_t server : lanes) {
+            if (server != kept)
+                QTRY_VERIFY(!processExists(server));
+        }
+        const std::vector<pid_t> selected = CommandServers::serverProcesses(other.path());
+        QCOMPARE(selected.size() > 1, otherSelected);
+
+        CommandServers::setUnselectedIdleLimit(std::chrono::milliseconds(200));
+        QTRY_VERIFY(CommandServers::serverProcesses(left.path()).empty());
+        QTRY_VERIFY(!processExists(kept));
+        QCOMPARE(CommandServers::serverProcesses(other.path()), selected);
+        // Back in a left repository, its commands find their servers again.
+        RepositoryBackend::repositorySelected(left.repository());
+        QCOMPARE(MercurialBackend::loadSnapshot(left.path()).files.size(), 12);
+        QVERIFY(CommandServers::serverProcesses(left.path()).size() > 1);
+    }
+
+    // However many repositories the user visits, those left keep two servers together, the ones used last.
+    void leftRepositoriesTogetherKeepTwo() {
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        std::vector<std::unique_ptr<ScratchRepository>> visited;
+        for (int index = 0; index < 4; ++index) {
+            visited.push_back(std::make_unique<ScratchRepository>(RepositoryKind::mercurial));
+            RepositoryBackend::repositorySelected(visited.back()->repository());
+            MercurialBackend::loadPaths(visited.back()->path());
+            QCOMPARE(CommandServers::serverProcesses(visited.back()->path()).size(), size_t(1));
+        }
+        QTRY_VERIFY(CommandServers::serverProcesses(visited[0]->path()).empty());
+        for (int index = 1; index < 4; ++index)
+            QCOMPARE(CommandServers::serverProcesses(visited[size_t(index)]->path()).size(), size_t(1));
+    }
+
+    // The threads the servers' work starts say what they are: a snapshot's reads beside its own thread,
+    // and the servers' housekeeping.
+    void backgroundThreadsAreNamed() {
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        buildManyFolders(repository);
+        MercurialBackend::loadSnapshot(repository.path());
+        const QByteArrayList names = test::threadNames();
+        QVERIFY2(names.contains("Tandril servers"), names.join(", ").constData());
+        QVERIFY2(names.contains("Tandril reads"), names.join(", ").constData());
     }
 
     // What an operation only looks up before it writes (a merge in progress, the head to update to, the
