@@ -880,6 +880,9 @@ void warmUp() {
             server->lastUsed = Clock::now();
         }
         lock.lock();
+        // One that did not come up is not tried again before the next refresh asks.
+        if (server->pid <= 0 && !servers.toWarm.empty() && servers.toWarm.front().directory == like.directory)
+            servers.toWarm.erase(servers.toWarm.begin());
     }
 }
 
