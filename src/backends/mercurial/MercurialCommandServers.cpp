@@ -107,6 +107,9 @@ struct Server {
     // Written by the thread that holds busy (a server that cannot start, or that broke the protocol);
     // read by others under the pool's lock alone.
     std::atomic<bool> failedToStart = false;
+    // It has greeted and said what it read: it serves, or will once its command is done. Set by the thread
+    // that holds busy.
+    std::atomic<bool> ready = false;
     Clock::time_point lastUsed = Clock::now();
 
     // Every server is ended before it goes (by the housekeeping, discard or stopAll); should one still run,
@@ -735,6 +738,7 @@ private:
             server.watched += named;
             server.stamp.insert(server.stamp.end(), namedStamp.begin(), namedStamp.end());
             server.statusHooked = sources->statusHooked;
+            server.ready = true;
             return Attempt::served;
         }
         // It cannot start (a broken configuration, an hg without the server, an extension that writes to
@@ -974,23 +978,20 @@ std::vector<pid_t> serverProcesses(const QString& directory) {
     return processes;
 }
 
-std::optional<int> idleServers(const QString& directory) {
+std::optional<int> readyServers(const QString& directory) {
     Pool& servers = pool();
     const std::lock_guard lock(servers.mutex);
     const auto found = servers.servers.find(directory);
     if (found == servers.servers.end() || found->second.empty())
         return std::nullopt;
-    int idle = 0;
+    int ready = 0;
     for (const std::shared_ptr<Server>& server : found->second) {
         if (server->failedToStart)
             return std::nullopt;
-        if (!server->busy.try_lock())
-            continue;
-        if (server->pid > 0)
-            ++idle;
-        server->busy.unlock();
+        if (server->ready && server->pid > 0)
+            ++ready;
     }
-    return idle;
+    return ready;
 }
 
 void startMissing(const Request& like) {

@@ -58,9 +58,10 @@ constexpr int serversPerFolder = 3;
 // cancels.
 std::optional<CommandOutput> run(const Request& request, const CommandRunner::CancellationCheck& isCancelled);
 
-// How many of the folder's servers are idle now; none where it has none running, or where its servers cannot
-// start and its commands run through plain hg.
-std::optional<int> idleServers(const QString& directory);
+// How many of the folder's servers have started, idle or serving a command (a command of a moment: it
+// frees its server long before another would start); none where the folder has no server, or where its
+// servers cannot start and its commands run through plain hg.
+std::optional<int> readyServers(const QString& directory);
 // Starts the servers that like's folder lacks of its bound (the arguments do not matter), one after another
 // on a thread of its own ("Tandril warm-up"), and returns at once; only while the folder is selected
 // (or nothing ever was), so that a folder left meanwhile gets none. A command that finds only starting

@@ -226,16 +226,16 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path, int lanes) {
 RepositorySnapshot loadSnapshot(const QString& path) {
     if (!CommandServers::isEnabled())
         return loadSnapshotInOrder(path);
-    // A folder without servers starts its lanes' ones side by side. One that has fewer idle than lanes (left
-    // moments ago, and back) reads in as many lanes as it finds, in order on a single one, while the
+    // A folder without servers starts its lanes' ones side by side. One that has fewer started than lanes
+    // (left moments ago, and back) reads in as many lanes as it has, in order on a single one, while the
     // servers it lacks start for the next refresh: a lane that had to start one would wait for it longer
     // than the snapshot takes on one warm server.
-    const std::optional<int> idle = CommandServers::idleServers(path);
-    if (!idle)
+    const std::optional<int> ready = CommandServers::readyServers(path);
+    if (!ready)
         return loadSnapshotInLanes(path, laneCount);
-    if (*idle < laneCount)
+    if (*ready < laneCount)
         startMissingServers(path);
-    const int lanes = std::clamp(*idle, 1, laneCount);
+    const int lanes = std::clamp(*ready, 1, laneCount);
     return lanes == 1 ? loadSnapshotInOrder(path) : loadSnapshotInLanes(path, lanes);
 }
 

@@ -470,10 +470,10 @@ private Q_SLOTS:
         QFile::remove(log);
         RepositoryBackend::repositorySelected(left.repository());
         const RepositorySnapshot served = MercurialBackend::loadSnapshot(left.path());
-        QCOMPARE(CommandServers::idleServers(left.path()), std::optional(1));
+        QCOMPARE(CommandServers::readyServers(left.path()), std::optional(1));
         QVERIFY2(test::threadNames().contains("Tandril warm-up"), test::threadNames().join(", ").constData());
         QCOMPARE(plainCommands(log).filter(QRegularExpression(QStringLiteral("^(?!serve$)"))), QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(CommandServers::idleServers(left.path()),
+        QTRY_COMPARE_WITH_TIMEOUT(CommandServers::readyServers(left.path()),
                                   std::optional(CommandServers::serversPerFolder), 10000);
         CommandServers::setEnabled(false);
         const RepositorySnapshot plain = MercurialBackend::loadSnapshot(left.path());
