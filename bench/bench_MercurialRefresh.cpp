@@ -4,8 +4,10 @@
 // the snapshot, then the working-file diff), against the same hg commands run one after another on one
 // warm "hg serve --cmdserver pipe" scripted in Python ("pipeCommands"), on two repositories: one shaped
 // like jq converted from Git (1,900 changesets, 250 files in 10 top folders, 2 modified and 1 untracked)
-// and one of 20,000 files. Prints the median of each over its rounds, what each scripted command took, the
-// ratios, and the memory of the benchmark and of the servers it started.
+// and one of 20,000 files. "switchBack" is the first backendRefresh after the user went to another
+// repository and came back at once, when the repository has kept one server of its three. Prints the median
+// of each over its rounds, what each scripted command took, the ratios, and the memory of the benchmark and
+// of the servers it started.
 
 #include "SnapshotBenchmarks.h"
 #include "backends/RepositoryBackend.h"
@@ -24,11 +26,13 @@
 #include <QFuture>
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace tandril;
 using tandril::test::ScratchRepository;
@@ -101,6 +105,17 @@ void backendRefresh(const QString& path) {
     benchmark::DoNotOptimize(diff.result());
 }
 
+// Polls until the folder runs as many servers as wanted says, and a moment more, so that one still
+// starting is ready.
+void waitForServers(const QString& path, const std::function<bool(size_t)>& wanted) {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!wanted(MercurialBackend::CommandServers::serverProcesses(path).size()) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(300ms);
+}
+
 // The resident memory of a process in kilobytes, as /proc tells it.
 long residentKilobytes(const QString& pid) {
     QFile status(QStringLiteral("/proc/") + pid + QStringLiteral("/status"));
@@ -132,11 +147,21 @@ struct Subject {
                     qPrintable(model.files().first().path));
     }
 
+    // Selected, with the three servers a refresh of the selected repository finds.
+    void select() {
+        RepositoryBackend::repositorySelected(repository->repository());
+        MercurialBackend::loadSnapshot(repository->path());
+        waitForServers(repository->path(), [](size_t count) {
+            return count == size_t(MercurialBackend::CommandServers::serversPerFolder);
+        });
+    }
+
     void registerRound(int round) {
         const std::string suffix = "/round:" + std::to_string(round);
         const auto add = [&](const std::string& what, std::function<void()> work) {
             benchmark::RegisterBenchmark((name + '.' + what + suffix).c_str(),
-                                         [work](benchmark::State& state) {
+                                         [this, work](benchmark::State& state) {
+                                             select();
                                              for (auto _ : state)
                                                  work();
                                          })
@@ -150,11 +175,31 @@ struct Subject {
         });
         add("backendRefresh", [this] { backendRefresh(repository->path()); });
         add("pipeCommands", [this] { pipe->run(); });
+        benchmark::RegisterBenchmark((name + ".switchBack" + suffix).c_str(),
+                                     [this](benchmark::State& state) {
+                                         select();
+                                         for (auto _ : state) {
+                                             state.PauseTiming();
+                                             RepositoryBackend::repositorySelected(elsewhere.repository());
+                                             MercurialBackend::loadPaths(elsewhere.path());
+                                             waitForServers(repository->path(),
+                                                            [](size_t count) { return count <= 1; });
+                                             RepositoryBackend::repositorySelected(repository->repository());
+                                             state.ResumeTiming();
+                                             backendRefresh(repository->path());
+                                             state.PauseTiming();
+                                             select();
+                                             state.ResumeTiming();
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
     }
 
     void report(const bench::RunsReporter& reporter) const {
         std::printf("\n%s\n", name.c_str());
-        for (const char* what : {".appRefresh", ".backendRefresh", ".pipeCommands"})
+        for (const char* what : {".appRefresh", ".backendRefresh", ".pipeCommands", ".switchBack"})
             reporter.printFigures(name + what);
         std::printf("  the scripted commands, each:\n");
         pipe->printCommandMedians();
@@ -171,6 +216,8 @@ struct Subject {
 
     std::string name;
     std::unique_ptr<ScratchRepository> repository;
+    // Where the user goes for a moment in switchBack.
+    ScratchRepository elsewhere{RepositoryKind::mercurial};
     test::SealedServices services;
     AppModel model{services.services()};
     std::unique_ptr<bench::WarmPipeCommands> pipe;

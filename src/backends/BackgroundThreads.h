@@ -13,7 +13,8 @@
 //   "Tandril work"     the project pool: refreshes, diffs, history, operations (work())
 //   "Tandril reads"    the reads of one task that run beside the task's own thread (SideBySide)
 //   "Tandril servers"  the Mercurial command servers' housekeeping (started by CommandServers)
-// None of them is waited for at quit but the housekeeping, which ends within a moment there.
+//   "Tandril warm-up"  the command servers started ahead of the next refresh (CommandServers)
+// None of them is waited for at quit but the last two, which end within a moment there.
 namespace tandril::BackgroundThreads {
 
 // Sized for work that blocks on child processes, not for cores, so that a slow diff never holds up an
@@ -24,6 +25,7 @@ QThreadPool& work();
 // A thread of its own for a loop that lives as long as the program's use of it, named as above.
 std::thread start(const char* name, std::function<void()> loop);
 inline constexpr char serverHousekeeping[] = "Tandril servers";
+inline constexpr char serverWarmUp[] = "Tandril warm-up";
 
 } // namespace tandril::BackgroundThreads
 

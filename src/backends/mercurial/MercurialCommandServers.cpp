@@ -107,6 +107,9 @@ struct Server {
     // Written by the thread that holds busy (a server that cannot start, or that broke the protocol);
     // read by others under the pool's lock alone.
     std::atomic<bool> failedToStart = false;
+    // It has greeted and said what it read: it serves, or will once its command is done. Set by the thread
+    // that holds busy.
+    std::atomic<bool> ready = false;
     Clock::time_point lastUsed = Clock::now();
 
     // Every server is ended before it goes (by the housekeeping, discard or stopAll); should one still run,
@@ -154,6 +157,10 @@ struct Pool {
     // None until the application says which folder is selected: until then each is served as if it were.
     std::optional<std::optional<QString>> selected;
     std::thread housekeeping;
+    // The folders whose missing servers the warm-up starts, in turn, with the hg and environment to start
+    // them with; and its thread, started with the first.
+    std::vector<Request> toWarm;
+    std::thread warmingUp;
 
     bool isSelected(const QString& directory) const { return !selected || *selected == directory; }
 };
@@ -557,6 +564,20 @@ void registerEnd() {
     });
 }
 
+// A fresh server for the request's folder, held busy for its start, where the folder's bound has room;
+// none otherwise. Runs under the pool's lock.
+std::shared_ptr<Server> addedServer(const Pool& servers, Servers& folder, const Request& request) {
+    if (folder.size() >= size_t(servers.isSelected(request.directory) ? serversPerFolder : 1))
+        return nullptr;
+    auto server = std::make_shared<Server>();
+    server->program = request.program;
+    server->environment = request.environment;
+    server->directory = request.directory;
+    server->busy.lock();
+    folder.push_back(server);
+    return server;
+}
+
 // What one attempt came to. retired: the server found had read files changed since, and was ended.
 enum class Attempt { served, noServer, again, retired };
 
@@ -588,6 +609,12 @@ public:
                                 QStringLiteral(" was ended after its command server had stopped for a few "
                                                "seconds, twice."));
         return std::nullopt;
+    }
+
+    // Starts a server that the caller added and holds, for no command.
+    void startAlone(Server& server) {
+        registerEnd();
+        start(server);
     }
 
 private:
@@ -628,14 +655,9 @@ private:
             if (!server) {
                 // A command that finds them all busy runs through plain hg; a folder that is not selected
                 // has one server at most.
-                if (folder.size() >= size_t(servers.isSelected(request.directory) ? serversPerFolder : 1))
+                server = addedServer(servers, folder, request);
+                if (!server)
                     return Attempt::noServer;
-                server = std::make_shared<Server>();
-                server->program = request.program;
-                server->environment = request.environment;
-                server->directory = request.directory;
-                server->busy.lock();
-                folder.push_back(server);
                 fresh = true;
             }
         }
@@ -673,9 +695,20 @@ private:
         std::optional<ConfigurationSources> sources;
         if (const std::optional<Spawned> spawned =
                 spawn(server.program, server.environment, server.directory)) {
-            server.pid = spawned->pid;
-            server.input = spawned->input;
-            server.output = spawned->output;
+            bool quitting = false;
+            {
+                // Under the lock: stopAll either sees the process or is seen here, so that no server
+                // started as all stop outlives them.
+                const std::lock_guard lock(pool().mutex);
+                server.pid = spawned->pid;
+                server.input = spawned->input;
+                server.output = spawned->output;
+                quitting = pool().stopped;
+            }
+            if (quitting) {
+                server.kill();
+                return Attempt::noServer;
+            }
             Waiting waiting(server.pid, isCancelled, deadline());
             Frame hello;
             Waited waited = readFrame(server, waiting, hello, greetingLimit);
@@ -705,6 +738,7 @@ private:
             server.watched += named;
             server.stamp.insert(server.stamp.end(), namedStamp.begin(), namedStamp.end());
             server.statusHooked = sources->statusHooked;
+            server.ready = true;
             return Attempt::served;
         }
         // It cannot start (a broken configuration, an hg without the server, an extension that writes to
@@ -815,6 +849,47 @@ private:
     bool unresponsive = false;
 };
 
+// Starts the servers the queued folders lack, one after another, each while its folder is still selected and
+// has room; ends when all servers stop.
+void warmUp() {
+    Pool& servers = pool();
+    std::unique_lock lock(servers.mutex);
+    while (!servers.stopped) {
+        if (servers.toWarm.empty()) {
+            servers.changed.wait(lock);
+            continue;
+        }
+        const Request like = servers.toWarm.front();
+        std::shared_ptr<Server> server;
+        if (servers.enabled && servers.isSelected(like.directory)) {
+            Servers& folder = servers.servers[like.directory];
+            if (std::ranges::none_of(folder,
+                                     [](const auto& running) { return running->failedToStart.load(); }))
+                server = addedServer(servers, folder, like);
+            if (folder.empty())
+                servers.servers.erase(like.directory);
+        }
+        if (!server) {
+            servers.toWarm.erase(servers.toWarm.begin());
+            continue;
+        }
+        lock.unlock();
+        {
+            const Held held(server->busy);
+            try {
+                Serving(like, {}).startAlone(*server);
+            } catch (...) {
+                // Nothing waits for it: the next command finds no server and starts one itself.
+            }
+            server->lastUsed = Clock::now();
+        }
+        lock.lock();
+        // One that did not come up is not tried again before the next refresh asks.
+        if (server->pid <= 0 && !servers.toWarm.empty() && servers.toWarm.front().directory == like.directory)
+            servers.toWarm.erase(servers.toWarm.begin());
+    }
+}
+
 } // namespace
 
 std::optional<CommandOutput> run(const Request& request,
@@ -903,10 +978,42 @@ std::vector<pid_t> serverProcesses(const QString& directory) {
     return processes;
 }
 
+std::optional<int> readyServers(const QString& directory) {
+    Pool& servers = pool();
+    const std::lock_guard lock(servers.mutex);
+    const auto found = servers.servers.find(directory);
+    if (found == servers.servers.end() || found->second.empty())
+        return std::nullopt;
+    int ready = 0;
+    for (const std::shared_ptr<Server>& server : found->second) {
+        if (server->failedToStart)
+            return std::nullopt;
+        if (server->ready && server->pid > 0)
+            ++ready;
+    }
+    return ready;
+}
+
+void startMissing(const Request& like) {
+    Pool& servers = pool();
+    {
+        const std::lock_guard lock(servers.mutex);
+        if (servers.stopped || !servers.enabled || !servers.isSelected(like.directory) ||
+            std::ranges::any_of(servers.toWarm,
+                                [&](const Request& queued) { return queued.directory == like.directory; }))
+            return;
+        servers.toWarm.push_back(like);
+        if (!servers.warmingUp.joinable())
+            servers.warmingUp = BackgroundThreads::start(BackgroundThreads::serverWarmUp, warmUp);
+    }
+    servers.changed.notify_all();
+}
+
 void stopAll() {
     Pool& servers = pool();
     Servers all;
     std::thread housekeeping;
+    std::thread warming;
     {
         const std::lock_guard lock(servers.mutex);
         servers.stopped = true;
@@ -916,6 +1023,8 @@ void stopAll() {
         all.insert(all.end(), servers.retiring.begin(), servers.retiring.end());
         servers.retiring.clear();
         housekeeping = std::move(servers.housekeeping);
+        warming = std::move(servers.warmingUp);
+        servers.toWarm.clear();
     }
     servers.changed.notify_all();
     // Quitting waits for no server to leave by itself. A server only reads: an idle one holds nothing, and
@@ -933,11 +1042,14 @@ void stopAll() {
         server->kill();
         server->busy.unlock();
     }
-    // It kills at once the servers it was ending, and leaves.
-    if (housekeeping.joinable() && housekeeping.get_id() == std::this_thread::get_id())
-        housekeeping.detach();
-    else if (housekeeping.joinable())
-        housekeeping.join();
+    // The housekeeping kills at once the servers it was ending, and leaves; the warm-up finds the server it
+    // starts killed, or kills it itself.
+    for (std::thread* thread : {&housekeeping, &warming}) {
+        if (thread->joinable() && thread->get_id() == std::this_thread::get_id())
+            thread->detach();
+        else if (thread->joinable())
+            thread->join();
+    }
 }
 
 } // namespace tandril::MercurialBackend::CommandServers

@@ -58,6 +58,16 @@ constexpr int serversPerFolder = 3;
 // cancels.
 std::optional<CommandOutput> run(const Request& request, const CommandRunner::CancellationCheck& isCancelled);
 
+// How many of the folder's servers have started, idle or serving a command (a command of a moment: it
+// frees its server long before another would start); none where the folder has no server, or where its
+// servers cannot start and its commands run through plain hg.
+std::optional<int> readyServers(const QString& directory);
+// Starts the servers that like's folder lacks of its bound (the arguments do not matter), one after another
+// on a thread of its own ("Tandril warm-up"), and returns at once; only while the folder is selected
+// (or nothing ever was), so that a folder left meanwhile gets none. A command that finds only starting
+// servers besides busy ones runs through plain hg, as when all are busy.
+void startMissing(const Request& like);
+
 // On by default; off, every command runs through plain hg.
 void setEnabled(bool enabled);
 bool isEnabled();
@@ -77,7 +87,8 @@ void setUnselectedIdleLimit(std::chrono::milliseconds limit);
 std::optional<pid_t> serverProcess(const QString& directory);
 // The processes of every running server of the folder, busy or not.
 std::vector<pid_t> serverProcesses(const QString& directory);
-// Ends every server at once, without waiting for any to leave by itself, and the housekeeping thread;
+// Ends every server at once, without waiting for any to leave by itself, and the housekeeping and starting
+// threads;
 // later commands run through plain hg. Runs when the application quits.
 void stopAll();
 

@@ -183,6 +183,11 @@ std::optional<CommandOutput> readPart(const QStringList& arguments, const QStrin
     });
 }
 
+void startMissingServers(const QString& directory) {
+    if (const std::optional<QString> hg = executablePath())
+        CommandServers::startMissing({*hg, childEnvironment(), directory, {}, {}});
+}
+
 CommandOutput readCancellable(const QStringList& arguments, const QString& directory,
                               const CommandRunner::CancellationCheck& isCancelled) {
     return notingLocks(directory, [&] {

@@ -39,6 +39,10 @@ CommandOutput read(const QStringList& arguments, const QString& directory,
 // repository's configuration has a hook on status or no server can take it: the caller reads it whole.
 std::optional<CommandOutput> readPart(const QStringList& arguments, const QString& directory);
 
+// Starts the servers the repository folder lacks of its bound, without waiting for them (see
+// CommandServers::startMissing).
+void startMissingServers(const QString& directory);
+
 // A read that stops when isCancelled says so (CancellationError); plain hg then runs through
 // CommandRunner::runBlocking. Returns every status; the caller judges it.
 CommandOutput readCancellable(const QStringList& arguments, const QString& directory,

@@ -10,13 +10,17 @@
 #include "model/Text.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tandril::MercurialBackend {
 namespace {
@@ -83,10 +87,10 @@ public:
     }
 
     // Of the lanes' failures, the one a run of the steps in order would have met first.
-    static void rethrowFirst(std::initializer_list<const Lane*> lanes) {
-        const Lane* earliest = *std::ranges::min_element(
-            lanes, [](const Lane* one, const Lane* other) { return one->failedStep < other->failedStep; });
-        if (earliest->failure)
+    static void rethrowFirst(const std::vector<Lane>& lanes) {
+        const auto earliest = std::ranges::min_element(
+            lanes, [](const Lane& one, const Lane& other) { return one.failedStep < other.failedStep; });
+        if (earliest != lanes.end() && earliest->failure)
             std::rethrow_exception(earliest->failure);
     }
 
@@ -128,17 +132,33 @@ RepositorySnapshot loadSnapshotInOrder(const QString& path) {
 
 // A snapshot keeps every server of its folder busy at once.
 constexpr int laneCount = CommandServers::serversPerFolder;
-static_assert(laneCount == 3, "the lanes below are written for three servers");
+static_assert(laneCount == 3, "the lanes below are written for three servers at most");
 
-// On the command servers, a snapshot's reads take three of the repository's servers side by side: the
-// status of the working copy is most of a snapshot's time, so each lane reads a part of it, then one lane
-// the history and another everything else; the "-X" part, which costs hg the most for as many folders (and
-// takes the top's own files), runs alone. Plain hg's start-up would make the parts cost more than the whole.
-// A repository whose hooks run on status, or whose servers cannot take a part, has it read whole, once, by
-// the first lane that finds so.
-RepositorySnapshot loadSnapshotInLanes(const QString& path) {
+std::atomic<qint64> statusPartsFrom = defaultStatusPartsFrom;
+
+// What hg keeps of every tracked file, about 37 bytes a file: the size of the working copy at no cost.
+qint64 dirstateBytes(const QString& path) {
+    qint64 bytes = 0;
+    const QFileInfoList files = QDir(path + QStringLiteral("/.hg"))
+                                    .entryInfoList({QStringLiteral("dirstate*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files)
+        bytes += file.size();
+    return bytes;
+}
+
+// The steps of a snapshot, numbered in plain hg's order, dealt into lanes. The history (hg log, the
+// longest of the short commands) is as long as the whole status of a few thousand files: below that, the
+// caller's lane reads the history alone from the start, a second one the whole status and what it needs,
+// the third the short listings. In a larger working copy the status is most of a snapshot's time, and each
+// lane reads a part of it: the caller's then the history, the second then everything else; the "-X" part,
+// which costs hg the most for as many folders (and takes the top's own files), runs alone. Plain hg's
+// start-up would make the parts cost more than the whole. A repository whose hooks run on status, or whose
+// servers cannot take a part, has it read whole, once, by the first lane that finds so.
+RepositorySnapshot loadSnapshotInLanes(const QString& path, int lanes) {
     RepositorySnapshot snapshot;
-    const std::vector<QStringList> groups = groupsOfTopFolders(path, laneCount);
+    const bool parted = dirstateBytes(path) >= statusPartsFrom;
+    const std::vector<QStringList> groups =
+        parted ? groupsOfTopFolders(path, lanes) : std::vector<QStringList>{};
     QStringList grouped;
     for (const QStringList& group : groups)
         grouped += group;
@@ -160,27 +180,34 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
         else if (!readWhole.exchange(true))
             wholeStatus = read(statusArguments(), path).stdout;
     };
-    // With two groups the rest has a lane of its own; with one it goes before the short listings.
-    const bool restAlone = groups.size() + 1 == size_t(laneCount);
-    SideBySide lanes;
-    Lane rest;
-    if (restAlone)
-        lanes.beside([&](const auto&) { rest.step(1, [&] { readStatusPart(groups.size()); }); });
-    Lane listings;
-    lanes.beside([&](const auto&) {
-        if (!groups.empty())
-            listings.step(1, [&] { readStatusPart(1); });
-        listings.step(2, [&] { resolve = loadResolveList(path); });
-        listings.step(3, [&] { merging = isMergeInProgress(path); });
-        listings.step(5, [&] { snapshot.bookmarks = loadBookmarks(path); });
-        listings.step(6, [&] { snapshot.branch = loadBranch(path); });
-        listings.step(7, [&] { snapshot.paths = loadPaths(path); });
-    });
-    Lane own;
-    own.step(1, [&] { readStatusPart(0); });
-    own.step(4, [&] { snapshot.history = loadHistory(path, historyLimit); });
-    lanes.wait();
-    Lane::rethrowFirst({&own, &listings, &rest});
+    using Steps = std::vector<std::pair<int, std::function<void()>>>;
+    std::vector<Steps> plan(static_cast<size_t>(lanes));
+    // Part p on lane p; parted or not, the lane after the caller's reads the resolve list after its status.
+    const size_t parts = parted ? groups.size() + 1 : 1;
+    for (size_t part = 0; part < parts; ++part)
+        plan[parted ? part : 1].emplace_back(1, [&, part] { readStatusPart(part); });
+    plan[0].emplace_back(4, [&] { snapshot.history = loadHistory(path, historyLimit); });
+    plan[1].emplace_back(2, [&] { resolve = loadResolveList(path); });
+    plan[1].emplace_back(3, [&] { merging = isMergeInProgress(path); });
+    const size_t listingsLane = parted || lanes < laneCount ? 1 : 2;
+    Steps& listings = plan[listingsLane];
+    listings.emplace_back(5, [&] { snapshot.bookmarks = loadBookmarks(path); });
+    listings.emplace_back(6, [&] { snapshot.branch = loadBranch(path); });
+    listings.emplace_back(7, [&] { snapshot.paths = loadPaths(path); });
+
+    std::vector<Lane> running(plan.size());
+    const auto runLane = [&](size_t lane) {
+        for (auto& [number, work] : plan[lane])
+            running[lane].step(number, work);
+    };
+    SideBySide side;
+    for (size_t lane = 1; lane < plan.size(); ++lane) {
+        if (!plan[lane].empty())
+            side.beside([&, lane](const auto&) { runLane(lane); });
+    }
+    runLane(0);
+    side.wait();
+    Lane::rethrowFirst(running);
     // Every record ends with its NUL; the one between keeps a part that lacked it apart.
     QByteArray status = wholeStatus;
     for (const QByteArray& part : statusParts) {
@@ -197,7 +224,23 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path) {
 } // namespace
 
 RepositorySnapshot loadSnapshot(const QString& path) {
-    return CommandServers::isEnabled() ? loadSnapshotInLanes(path) : loadSnapshotInOrder(path);
+    if (!CommandServers::isEnabled())
+        return loadSnapshotInOrder(path);
+    // A folder without servers starts its lanes' ones side by side. One that has fewer started than lanes
+    // (left moments ago, and back) reads in as many lanes as it has, in order on a single one, while the
+    // servers it lacks start for the next refresh: a lane that had to start one would wait for it longer
+    // than the snapshot takes on one warm server.
+    const std::optional<int> ready = CommandServers::readyServers(path);
+    if (!ready)
+        return loadSnapshotInLanes(path, laneCount);
+    if (*ready < laneCount)
+        startMissingServers(path);
+    const int lanes = std::clamp(*ready, 1, laneCount);
+    return lanes == 1 ? loadSnapshotInOrder(path) : loadSnapshotInLanes(path, lanes);
+}
+
+void setStatusPartsFrom(qint64 dirstateBytes) {
+    statusPartsFrom = dirstateBytes;
 }
 
 // hg root: the absolute path on one line.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +172,13 @@ void buildManyFolders(const ScratchRepository& repository) {
     QVERIFY(QFile::link(QStringLiteral("ünï"), repository.filePath(QStringLiteral("link"))));
 }
 
+// The two ways a snapshot on the servers reads the status: whole beside the history, or in parts.
+void statusReadInParts() {
+    QTest::addColumn<bool>("parted");
+    QTest::newRow("whole") << false;
+    QTest::newRow("in parts") << true;
+}
+
 // The snapshot of path read on the servers, then through plain hg.
 std::pair<RepositorySnapshot, RepositorySnapshot> servedAndPlainSnapshots(const QString& path) {
     CommandServers::setEnabled(true);
@@ -192,11 +200,17 @@ private Q_SLOTS:
         CommandServers::setUnselectedIdleLimit(std::chrono::seconds(15));
         CommandServers::forgetSelection();
         CommandServers::setEnabled(!test::runsPlainHg());
+        MercurialBackend::setStatusPartsFrom(MercurialBackend::defaultStatusPartsFrom);
     }
 
-    // The servers read a snapshot in three lanes, the status in complementary parts; what comes of it is
-    // exactly what plain hg's commands one after another give.
+    // The servers read a snapshot in three lanes: a small working copy's status whole beside the history, a
+    // large one's in complementary parts; what comes of either is exactly what plain hg's commands one after
+    // another give.
+    void snapshotOnServersIsPlainHgs_data() { statusReadInParts(); }
+
     void snapshotOnServersIsPlainHgs() {
+        QFETCH(bool, parted);
+        MercurialBackend::setStatusPartsFrom(parted ? 0 : MercurialBackend::defaultStatusPartsFrom);
         const ScratchRepository repository(RepositoryKind::mercurial);
         buildManyFolders(repository);
         const auto [served, plain] = servedAndPlainSnapshots(repository.path());
@@ -319,12 +333,17 @@ private Q_SLOTS:
     // However few folders the top holds, the parts of the status still cover every file once.
     void fewTopFoldersAreCoveredOnce_data() {
         QTest::addColumn<int>("folders");
-        for (const int folders : {0, 1, 2, 3, 4})
-            QTest::addRow("%d", folders) << folders;
+        QTest::addColumn<bool>("parted");
+        for (const bool parted : {false, true}) {
+            for (const int folders : {0, 1, 2, 3, 4})
+                QTest::addRow("%d%s", folders, parted ? " in parts" : "") << folders << parted;
+        }
     }
 
     void fewTopFoldersAreCoveredOnce() {
         QFETCH(int, folders);
+        QFETCH(bool, parted);
+        MercurialBackend::setStatusPartsFrom(parted ? 0 : MercurialBackend::defaultStatusPartsFrom);
         const ScratchRepository repository(RepositoryKind::mercurial);
         QStringList files{QStringLiteral("root.txt")};
         for (int folder = 0; folder < folders; ++folder)
@@ -421,6 +440,48 @@ private Q_SLOTS:
         RepositoryBackend::repositorySelected(left.repository());
         QCOMPARE(MercurialBackend::loadSnapshot(left.path()).files.size(), 12);
         QVERIFY(CommandServers::serverProcesses(left.path()).size() > 1);
+    }
+
+    // Back within moments in a repository left, the snapshot reads on the one server kept, in order, while
+    // the other two start beside it for the next refresh; no command of it runs through plain hg meanwhile.
+    // A repository that is not selected gets none of them.
+    void returningFindsTheKeptServerAndStartsTheOthers() {
+        if (test::runsPlainHg())
+            QSKIP("no command servers");
+        const ScratchRepository left(RepositoryKind::mercurial);
+        buildManyFolders(left);
+        const ScratchRepository other(RepositoryKind::mercurial);
+        const QTemporaryDir folder;
+        const QString log = folder.filePath(QStringLiteral("runs"));
+        // Servers slow to start, so that the snapshot plainly waits for none of them.
+        wrapHg(folder, "echo \"$@\" >> '" + QFile::encodeName(log) +
+                           "'\ncase \" $* \" in *\" serve \"*) sleep 1;; esac");
+        RepositoryBackend::repositorySelected(left.repository());
+        MercurialBackend::loadSnapshot(left.path());
+        QCOMPARE(CommandServers::serverProcesses(left.path()).size(),
+                 size_t(CommandServers::serversPerFolder));
+        RepositoryBackend::repositorySelected(other.repository());
+        MercurialBackend::loadPaths(other.path());
+        QTRY_COMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        MercurialBackend::loadSnapshot(left.path());
+        QTest::qWait(200);
+        QCOMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+
+        QFile::remove(log);
+        RepositoryBackend::repositorySelected(left.repository());
+        const RepositorySnapshot served = MercurialBackend::loadSnapshot(left.path());
+        QCOMPARE(CommandServers::readyServers(left.path()), std::optional(1));
+        QVERIFY2(test::threadNames().contains("Tandril warm-up"), test::threadNames().join(", ").constData());
+        QCOMPARE(plainCommands(log).filter(QRegularExpression(QStringLiteral("^(?!serve$)"))), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(CommandServers::readyServers(left.path()),
+                                  std::optional(CommandServers::serversPerFolder), 10000);
+        CommandServers::setEnabled(false);
+        const RepositorySnapshot plain = MercurialBackend::loadSnapshot(left.path());
+        QCOMPARE(served.files, plain.files);
+        QCOMPARE(served.history, plain.history);
+        QCOMPARE(served.bookmarks, plain.bookmarks);
+        QCOMPARE(served.branch, plain.branch);
+        QCOMPARE(served.paths, plain.paths);
     }
 
     // However many repositories the user visits, those left keep two servers together, the ones used last.

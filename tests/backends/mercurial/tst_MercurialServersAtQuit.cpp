@@ -3,6 +3,9 @@
 #include "support/ScratchRepository.h"
 #include "support/ThreadNames.h"
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -22,6 +25,22 @@ bool housekeepingRuns() {
     return test::threadNames().contains("Tandril servers");
 }
 
+bool warmUpRuns() {
+    return test::threadNames().contains("Tandril warm-up");
+}
+
+// Points HG at a script that waits a second before it starts a server, then runs the real hg.
+void slowServerStarts(const QTemporaryDir& folder) {
+    const QString script = folder.filePath(QStringLiteral("hg"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ncase \" $* \" in *\" serve \"*) sleep 1 >/dev/null;; esac\nexec '" +
+               QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("hg"))) + "' \"$@\"\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HG", script.toUtf8());
+}
+
 } // namespace
 
 // Quitting ends every server at once; the servers stay stopped for the rest of the process, so this runs
@@ -32,7 +51,8 @@ class MercurialServersAtQuitTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::sealEnvironment(); }
 
-    // Idle servers, one that has been stopped, and the housekeeping are gone when stopAll returns; later
+    // Idle servers, one that has been stopped, one the warm-up is starting, the housekeeping and the warm-up
+    // are gone when stopAll returns; later
     // commands run through plain hg and read the same.
     void stopAllEndsEveryServerAtOnce() {
         if (test::runsPlainHg())
@@ -50,6 +70,16 @@ private Q_SLOTS:
         const std::vector<pid_t> leftServers = CommandServers::serverProcesses(left.path());
         QCOMPARE(leftServers.size(), size_t(1));
         servers.push_back(leftServers.front());
+        const ScratchRepository warming(RepositoryKind::mercurial);
+        const QTemporaryDir folder;
+        slowServerStarts(folder);
+        MercurialBackend::loadPaths(warming.path());
+        // One idle server: the snapshot reads on it while the warm-up starts the others.
+        MercurialBackend::loadSnapshot(warming.path());
+        QTRY_COMPARE(CommandServers::serverProcesses(warming.path()).size(), size_t(2));
+        for (const pid_t server : CommandServers::serverProcesses(warming.path()))
+            servers.push_back(server);
+        QVERIFY(warmUpRuns());
         QCOMPARE(::kill(servers.front(), SIGSTOP), 0);
         QVERIFY(housekeepingRuns());
 
@@ -57,6 +87,8 @@ private Q_SLOTS:
         for (const pid_t server : servers)
             QVERIFY(!processExists(server));
         QVERIFY(!housekeepingRuns());
+        QVERIFY(!warmUpRuns());
+        test::restoreToolVariables();
 
         const RepositorySnapshot after = MercurialBackend::loadSnapshot(repository.path());
         QCOMPARE(after.files, before.files);
