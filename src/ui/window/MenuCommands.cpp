@@ -332,8 +332,11 @@ MenuCommands::MenuCommands(AppModel& appModel, UserDefaults& userDefaults, QMenu
         item->setShortcut(row.shortcut);
         // A held key runs a command once, not once per repeat.
         item->setAutoRepeat(false);
-        // Only the items meant for them go where a platform keeps settings, quit and about.
+        // Only the items meant for them go where a platform keeps settings, quit and about. Being the
+        // application's, they answer their keys in any of its windows, as an application menu does.
         item->setMenuRole(row.role);
+        if (row.role != QAction::NoRole)
+            item->setShortcutContext(Qt::ApplicationShortcut);
         connect(item, &QAction::triggered, this, [this, &row] { perform(row); });
         actions.insert(row.command, item);
     }

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void editorLabelFollowsTheSetting();
     void textFieldKeepsItsEditingKeys();
     void sidebarHidesAndShows();
+    void applicationCommandsAnswerInEveryWindow();
 };
 
 void MenuCommandsTest::menusInOrderWithTheirShortcuts() {
@@ -537,6 +538,29 @@ void MenuCommandsTest::sidebarHidesAndShows() {
     QCOMPARE(toggle->text(), QStringLiteral("Hide Sidebar"));
     QTRY_VERIFY(sidebar->isVisible());
     QTRY_COMPARE(sidebar->width(), 260);
+}
+
+// Settings, quit and about are the application's, not the main window's: they answer their keys in any of
+// its windows (the settings window, say), while a repository's commands stay with the main window.
+void MenuCommandsTest::applicationCommandsAnswerInEveryWindow() {
+    MenuFixture fixture;
+    QVERIFY(fixture.ready);
+    QVERIFY(fixture.showActive());
+    QSignalSpy settings(fixture.window.get(), &MainWindow::settingsRequested);
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    fixture.activities.clear();
+
+    QTest::keySequence(other.windowHandle(), MenuCommands::shortcut(Command::refresh));
+    QVERIFY(test::waitUntilIdle(*fixture.model));
+    QVERIFY(!fixture.activities.contains(QStringLiteral("Refreshing ") + folderName(fixture.repository)));
+    QTest::keySequence(other.windowHandle(), MenuCommands::shortcut(Command::settings));
+    QCOMPARE(settings.size(), 1);
+    QTest::keySequence(other.windowHandle(), MenuCommands::shortcut(Command::quit));
+    QTRY_VERIFY(!fixture.window->isVisible());
 }
 
 QTEST_MAIN(MenuCommandsTest)
