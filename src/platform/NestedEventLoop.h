@@ -11,8 +11,9 @@ namespace tandril {
 // that opened the loop, and that call would then write into freed memory. So every nested loop runs inside
 // a NestedEventLoop, and a view that goes away is retired, never deleted: freed at once while no such loop
 // runs, otherwise once the outermost one has returned. A loop opened by a view that is retired meanwhile is
-// closed where it can be (a menu, so that nothing is chosen for a view that has gone); where it cannot (a
-// panel), the view drops the answer: after its loop it asks isRetired(). Main thread only, as views are.
+// closed, so that nothing is chosen for a view that has gone: a menu at once, an alert or a panel through
+// closeWith() once its window is made, answered as cancelled. A view that acts on what a loop gave still
+// asks isRetired() after it. Main thread only, as views are.
 class NestedEventLoop {
 public:
     // owner: the view that opens the loop, where it is known; close: ends the loop early once the owner,
