@@ -30,7 +30,6 @@
 
 namespace tandril::bench {
 
-// A "data" command of a git fast-import stream, with its bytes.
 // The time zone and locale the benchmark was started in, read before the tests' seal sets its fixed ones.
 inline const std::array<std::optional<QByteArray>, 2> startedZoneAndLocale = [] {
     std::array<std::optional<QByteArray>, 2> values;
@@ -54,6 +53,7 @@ inline void measureAsAUserRuns() {
     }
 }
 
+// A "data" command of a git fast-import stream, with its bytes.
 inline void appendImportData(QByteArray& stream, const QByteArray& data) {
     stream += "data " + QByteArray::number(data.size()) + '\n' + data + '\n';
 }

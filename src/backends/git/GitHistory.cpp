@@ -111,6 +111,36 @@ QByteArray workingTreeHeads(const QString& common) {
     return heads;
 }
 
+// The refs under each of prefixes by the commit they point at, from one listing, a map for each prefix in
+// its order; an annotated tag by the commit it tags. tagged, where given, gets each annotated tag's object
+// with that commit.
+QList<RefMap> refsUnder(const QStringList& prefixes, const QString& path, QHash<QString, QString>* tagged) {
+    const CommandOutput output = runReadOnly(
+        QStringList{
+            QStringLiteral("for-each-ref"),
+            QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)%09%(refname)")} +
+            prefixes,
+        path);
+    QList<RefMap> refs(prefixes.size());
+    for (const QString& line : listingLines(utf8OrEmpty(output.stdout))) {
+        // No ref name holds a tab: git refuses control characters in them.
+        const QList<QStringView> fields = QStringView(line).split(u'\t');
+        if (fields.size() != 4)
+            continue;
+        const auto under = std::find_if(prefixes.cbegin(), prefixes.cend(), [&](const QString& prefix) {
+            return fields[3].startsWith(prefix) && fields[3].sliced(prefix.size()).startsWith(u'/');
+        });
+        if (under == prefixes.cend())
+            continue;
+        // An annotated tag's own object is the tag; the commit it tags is the second field.
+        const QStringView node = fields[1].isEmpty() ? fields[0] : fields[1];
+        refs[under - prefixes.cbegin()][node.toString()].append(fields[2].toString());
+        if (tagged && !fields[1].isEmpty())
+            tagged->insert(fields[0].toString(), fields[1].toString());
+    }
+    return refs;
+}
+
 } // namespace
 
 QList<Changeset> loadHistory(const QString& path, int limit) {
@@ -131,8 +161,11 @@ HistoryRead readHistory(const QString& path, int limit) {
                      QStringLiteral("--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f"),
                      QStringLiteral("--name-only")},
                     path);
-    read.branches = refsByNode(QStringLiteral("refs/heads"), path);
-    read.tags = refsByNode(QStringLiteral("refs/tags"), path, &read.tagged);
+    // The branches and the tags from one listing: one child process fewer for every history read.
+    QList<RefMap> refs =
+        refsUnder(QStringList{QStringLiteral("refs/heads"), QStringLiteral("refs/tags")}, path, &read.tagged);
+    read.branches = std::move(refs[0]);
+    read.tags = std::move(refs[1]);
     read.totalCount = commitCount(path);
 
     // A commit whose message is not UTF-8 costs only its own entry; it still uses up its number.
@@ -152,7 +185,7 @@ HistoryRead readHistory(const QString& path, int limit) {
 
 bool agreesWithKey(const HistoryRead& read, const QByteArray& key) {
     // The key's refs come first, one a line, up to the NUL before the configuration. A tag object never
-    // changes, so the commit it tags is the one the tags' listing gave for it; a tag that the listing did not
+    // changes, so the commit it tags is the one the refs' listing gave for it; a tag that the listing did not
     // see at that object stays at the tag object, where no decoration can agree with it.
     const qsizetype end = key.indexOf('\0');
     QHash<QString, QStringList> refsAt;
@@ -245,22 +278,7 @@ QByteArray historyKey(const QString& path) {
 }
 
 RefMap refsByNode(const QString& prefix, const QString& path, QHash<QString, QString>* tagged) {
-    const CommandOutput output =
-        runReadOnly({QStringLiteral("for-each-ref"),
-                     QStringLiteral("--format=%(objectname)%09%(*objectname)%09%(refname:short)"), prefix},
-                    path);
-    RefMap refs;
-    for (const QString& line : listingLines(utf8OrEmpty(output.stdout))) {
-        const QList<QStringView> fields = QStringView(line).split(u'\t');
-        if (fields.size() != 3)
-            continue;
-        // An annotated tag's own object is the tag; the commit it tags is the second field.
-        const QStringView node = fields[1].isEmpty() ? fields[0] : fields[1];
-        refs[node.toString()].append(fields[2].toString());
-        if (tagged && !fields[1].isEmpty())
-            tagged->insert(fields[0].toString(), fields[1].toString());
-    }
-    return refs;
+    return refsUnder(QStringList{prefix}, path, tagged).constFirst();
 }
 
 } // namespace tandril::GitBackend

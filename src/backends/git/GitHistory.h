@@ -30,7 +30,7 @@ struct HistoryRead {
     qint64 totalCount = 0;
     RefMap branches;
     RefMap tags;
-    // Each annotated tag's object with the commit it tags, as the tags' listing gave them.
+    // Each annotated tag's object with the commit it tags, as the refs' listing gave them.
     QHash<QString, QString> tagged;
 };
 HistoryRead readHistory(const QString& path, int limit);

@@ -213,10 +213,10 @@ private Q_SLOTS:
         const QString main = QStringLiteral("refs/heads/main");
         QTest::newRow("main ahead during the log") << QByteArray(" log ") << main << QStringLiteral("ahead");
         QTest::newRow("main back during the log") << QByteArray(" log ") << main << QStringLiteral("HEAD~2");
-        QTest::newRow("main ahead during the branches' listing")
-            << QByteArray("%(refname:short) refs/heads ") << main << QStringLiteral("ahead");
-        QTest::newRow("tag during the tags' listing")
-            << QByteArray("%(refname:short) refs/tags ") << QStringLiteral("refs/tags/v1")
+        QTest::newRow("main ahead during the refs' listing")
+            << QByteArray("%(refname) refs/heads refs/tags ") << main << QStringLiteral("ahead");
+        QTest::newRow("tag during the refs' listing")
+            << QByteArray("%(refname) refs/heads refs/tags ") << QStringLiteral("refs/tags/v1")
             << QStringLiteral("HEAD~1");
         QTest::newRow("main ahead during the count")
             << QByteArray(" rev-list --count --exclude=refs/stash --all ") << main << QStringLiteral("ahead");
@@ -349,11 +349,11 @@ private Q_SLOTS:
         const qsizetype log = logCommand(first);
         QVERIFY(log > 0);
         QCOMPARE(first[log - 1], QStringLiteral("rev-parse --verify HEAD"));
-        QVERIFY(first[log + 3].startsWith(QStringLiteral("rev-list --count")));
+        QVERIFY(first[log + 2].startsWith(QStringLiteral("rev-list --count")));
         // The key is read before the history's commands, and once more after them when nothing was kept.
         const qsizetype keyCommands = 2;
-        QCOMPARE(first.mid(log + 4, keyCommands), first.mid(log - 1 - keyCommands, keyCommands));
-        expected.remove(log - 1, 5 + keyCommands);
+        QCOMPARE(first.mid(log + 3, keyCommands), first.mid(log - 1 - keyCommands, keyCommands));
+        expected.remove(log - 1, 4 + keyCommands);
         QCOMPARE(second, expected);
     }
 

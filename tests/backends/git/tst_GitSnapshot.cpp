@@ -29,8 +29,8 @@ QStringList historyCommands() {
         QStringLiteral("rev-parse --verify HEAD"),
         QStringLiteral("log --exclude=refs/stash --all --date-order -n 250 "
                        "--format=%x1e%H%x1f%an <%ae>%x1f%at%x1f%D%x1f%B%x1f --name-only"),
-        QStringLiteral("for-each-ref --format=%(objectname)%09%(*objectname)%09%(refname:short) refs/heads"),
-        QStringLiteral("for-each-ref --format=%(objectname)%09%(*objectname)%09%(refname:short) refs/tags"),
+        QStringLiteral("for-each-ref --format=%(objectname)%09%(*objectname)%09%(refname:short)%09%(refname) "
+                       "refs/heads refs/tags"),
         QStringLiteral("rev-list --count --exclude=refs/stash --all")};
 }
 
