@@ -146,7 +146,8 @@ constexpr int othersAtMost = 2;
 struct Pool {
     std::mutex mutex;
     std::map<QString, Servers> servers;
-    // Out of the map, to be ended by the housekeeping once they are idle: their configuration changed.
+    // Out of the map, to be ended by the housekeeping once they are idle: their configuration changed, or
+    // another server of their folder broke the protocol.
     Servers retiring;
     // Wakes the housekeeping: a server became idle, the selection or a limit changed, or all stop.
     std::condition_variable changed;
@@ -747,10 +748,9 @@ private:
         return Attempt::noServer;
     }
 
-    // The server stays as the folder's mark; the folder's other servers go, as they would serve nothing
-    // more (a busy one once its command is done).
+    // The server stays as the folder's mark; the folder's other servers retire, as they would serve nothing
+    // more: the housekeeping ends them (a busy one once its command is done), and stopAll still sees them.
     static void markFailed(Server& server) {
-        Servers others;
         {
             Pool& servers = pool();
             const std::lock_guard lock(servers.mutex);
@@ -761,11 +761,12 @@ private:
                 std::erase_if(found->second, [&](const std::shared_ptr<Server>& running) {
                     if (running.get() == &server)
                         return false;
-                    others.push_back(running);
+                    servers.retiring.push_back(running);
                     return true;
                 });
             }
         }
+        pool().changed.notify_all();
         server.kill();
     }
 

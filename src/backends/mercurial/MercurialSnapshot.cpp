@@ -163,18 +163,16 @@ RepositorySnapshot loadSnapshotInLanes(const QString& path, int lanes) {
     for (const QStringList& group : groups)
         grouped += group;
     std::array<QByteArray, laneCount> statusParts;
-    std::atomic<bool> readWhole = groups.empty();
+    std::atomic<bool> readWhole = false;
     QByteArray wholeStatus;
     CommandOutput resolve;
     bool merging = false;
     const auto readStatusPart = [&](size_t part) {
-        if (groups.empty()) {
-            wholeStatus = read(statusArguments(), path).stdout;
-            return;
-        }
-        const std::optional<QByteArray> status = part < groups.size()
-                                                     ? partialStatus(path, QStringLiteral("-I"), groups[part])
-                                                     : partialStatus(path, QStringLiteral("-X"), grouped);
+        std::optional<QByteArray> status;
+        if (part < groups.size())
+            status = partialStatus(path, QStringLiteral("-I"), groups[part]);
+        else if (!groups.empty())
+            status = partialStatus(path, QStringLiteral("-X"), grouped);
         if (status)
             statusParts[part] = *status;
         else if (!readWhole.exchange(true))

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,22 +107,9 @@ QStringList servedStatus(const ScratchRepository& repository) {
     return listed(MercurialBackend::loadSnapshot(repository.path()).files);
 }
 
-// Runs its work when it goes, however the test ends.
-class AtEnd {
-public:
-    explicit AtEnd(std::function<void()> work)
-        : work(std::move(work)) {}
-    ~AtEnd() { work(); }
-    AtEnd(const AtEnd&) = delete;
-    AtEnd& operator=(const AtEnd&) = delete;
-
-private:
-    std::function<void()> work;
-};
-
-// HGRCPATH is the sealed one again when the value goes.
-AtEnd restoringHgrcPath() {
-    return AtEnd([previous = qgetenv("HGRCPATH")] { qputenv("HGRCPATH", previous); });
+// HGRCPATH is the sealed one again when the value goes, however the test ends.
+auto restoringHgrcPath() {
+    return qScopeGuard([previous = qgetenv("HGRCPATH")] { qputenv("HGRCPATH", previous); });
 }
 
 void addToHgrcPath(const QString& path) {
@@ -592,8 +580,8 @@ private Q_SLOTS:
         };
         const QByteArray before = "syntax: glob\n*.tmp\n";
         const QByteArray after = sameSize ? "syntax: glob\n*.log\n" : "syntax: glob\n*.tmp\nbuild.log\n";
-        const AtEnd restored = restoringHgrcPath();
-        const AtEnd removed([&] { QFile::remove(home + QStringLiteral("/global-ignore")); });
+        const auto restored = restoringHgrcPath();
+        const auto removed = qScopeGuard([&] { QFile::remove(home + QStringLiteral("/global-ignore")); });
         if (wiring == QLatin1String("user")) {
             write(QStringLiteral(".hg/user.rc"), "[ui]\nignore = ~/global-ignore\n");
             addToHgrcPath(repository.filePath(QStringLiteral(".hg/user.rc")));
@@ -644,7 +632,7 @@ private Q_SLOTS:
         CommandServers::setEnabled(true);
         const ScratchRepository source(RepositoryKind::mercurial);
         const QTemporaryDir prefix;
-        const AtEnd restored = restoringHgrcPath();
+        const auto restored = restoringHgrcPath();
         std::function<void(const QByteArray&)> change;
         QString repository = source.path();
         std::optional<QTemporaryDir> shares;
@@ -723,7 +711,7 @@ private Q_SLOTS:
         repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nnoisy = .hg/noisy.py\n");
         buildManyFolders(repository);
         // A server that waited for the rest of a "frame" would wait out this limit and fail the refresh.
-        const AtEnd restored(
+        const auto restored = qScopeGuard(
             [previous = ChildProcess::readingTimeLimit()] { ChildProcess::setReadingTimeLimit(previous); });
         ChildProcess::setReadingTimeLimit(std::chrono::seconds(20));
         const ChildProcess::ReadingTimeLimit limit;

@@ -1,5 +1,6 @@
 #include "backends/mercurial/MercurialBackend.h"
 #include "backends/mercurial/MercurialCommandServers.h"
+#include "backends/mercurial/MercurialHistory.h"
 #include "support/ScratchRepository.h"
 #include "support/ThreadNames.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <thread>
 #include <vector>
 
 using namespace tandril;
@@ -39,6 +41,28 @@ void slowServerStarts(const QTemporaryDir& folder) {
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HG", script.toUtf8());
+}
+
+// On its command servers only (plain hg runs as always): "hg log" waits a minute, and "hg paths" writes
+// bytes that are no frame, so that its server breaks the protocol while another serves the log.
+void breakServersAmidALog(const ScratchRepository& repository) {
+    repository.write(QStringLiteral(".hg/breaking.py"),
+                     "import sys, time\n"
+                     "from mercurial import commands, extensions\n"
+                     "def waits(orig, ui, repo, *args, **options):\n"
+                     "    if 'serve' in sys.argv:\n"
+                     "        time.sleep(60)\n"
+                     "    return orig(ui, repo, *args, **options)\n"
+                     "def breaks(orig, ui, repo, *args, **options):\n"
+                     "    raw = getattr(ui.fout, 'out', None)\n"
+                     "    if 'serve' in sys.argv and raw is not None:\n"
+                     "        raw.write(b'xjunk')\n"
+                     "        raw.flush()\n"
+                     "    return orig(ui, repo, *args, **options)\n"
+                     "def uisetup(ui):\n"
+                     "    extensions.wrapcommand(commands.table, b'log', waits)\n"
+                     "    extensions.wrapcommand(commands.table, b'paths', breaks)\n");
+    repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nbreaking = .hg/breaking.py\n");
 }
 
 } // namespace
@@ -82,8 +106,26 @@ private Q_SLOTS:
         QVERIFY(warmUpRuns());
         QCOMPARE(::kill(servers.front(), SIGSTOP), 0);
         QVERIFY(housekeepingRuns());
+        // A server busy with a long command when a folder-mate breaks the protocol leaves the folder's
+        // servers, yet still ends with the rest.
+        const ScratchRepository broken(RepositoryKind::mercurial);
+        breakServersAmidALog(broken);
+        // Joined however the test ends.
+        std::jthread logging([&] {
+            try {
+                MercurialBackend::loadHistory(broken.path(), 1);
+            } catch (...) {
+                // However the log ends once its server is killed, it is the server's end that counts here.
+            }
+        });
+        QTRY_COMPARE(CommandServers::serverProcesses(broken.path()).size(), size_t(1));
+        const pid_t busyServer = CommandServers::serverProcesses(broken.path()).front();
+        MercurialBackend::loadPaths(broken.path());
+        QVERIFY(processExists(busyServer));
 
         CommandServers::stopAll();
+        QTRY_VERIFY(!processExists(busyServer));
+        logging.join();
         for (const pid_t server : servers)
             QVERIFY(!processExists(server));
         QVERIFY(!housekeepingRuns());
