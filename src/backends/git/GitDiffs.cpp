@@ -76,25 +76,26 @@ QStringList updateIndexArguments(const QList<IndexEntry>& entries) {
 // the repository's index serves.)
 CommandOutput headDiff(const QString& path, const QString& repositoryPath, const QStringList& headArguments,
                        const CommandRunner::CancellationCheck& isCancelled) {
-    const CommandOutput listing =
-        runReadOnly({QStringLiteral("ls-files"), QStringLiteral("--sparse"), QStringLiteral("--stage"),
-                     QStringLiteral("-v"), QStringLiteral("-z"), QStringLiteral("--"), path},
-                    repositoryPath, isCancelled);
+    const CommandOutput listing = runReadOnlyCancellable(
+        {QStringLiteral("ls-files"), QStringLiteral("--sparse"), QStringLiteral("--stage"),
+         QStringLiteral("-v"), QStringLiteral("-z"), QStringLiteral("--"), path},
+        repositoryPath, isCancelled);
     const std::optional<QList<IndexEntry>> entries =
         listing.status == 0 ? parseIndexEntries(listing.stdout) : std::nullopt;
     if (!entries || entries->size() > maximumCopiedEntries)
-        return runReadOnly(headArguments, repositoryPath, isCancelled);
+        return runReadOnlyCancellable(headArguments, repositoryPath, isCancelled);
     if (const PrivateFolder folder; folder.exists()) {
         const PrivateIndex index{folder.filePath(QStringLiteral("index"))};
         // No entry needs no index: git takes a missing one for an empty one.
         if (entries->isEmpty() ||
-            runReadOnly(updateIndexArguments(*entries), repositoryPath, isCancelled, index).status == 0) {
-            CommandOutput head = runReadOnly(headArguments, repositoryPath, isCancelled, index);
+            runReadOnlyCancellable(updateIndexArguments(*entries), repositoryPath, isCancelled, index)
+                    .status == 0) {
+            CommandOutput head = runReadOnlyCancellable(headArguments, repositoryPath, isCancelled, index);
             if (head.status == 0)
                 return head;
         }
     }
-    return runReadOnly(headArguments, repositoryPath, isCancelled);
+    return runReadOnlyCancellable(headArguments, repositoryPath, isCancelled);
 }
 
 bool isOctal(QByteArrayView text) {
@@ -124,7 +125,7 @@ QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& reposit
         // Without a first commit HEAD names nothing; what is staged is then the whole change.
         const QStringList cachedArguments = diffArguments(
             QStringLiteral("diff"), {QStringLiteral("--cached"), QStringLiteral("--"), file.path});
-        const CommandOutput cached = runReadOnly(cachedArguments, repositoryPath, isCancelled);
+        const CommandOutput cached = runReadOnlyCancellable(cachedArguments, repositoryPath, isCancelled);
         if (cached.status != 0)
             throw commandFailure(cachedArguments, cached);
         return utf8OrEmpty(cached.stdout);
@@ -158,11 +159,18 @@ std::optional<QList<IndexEntry>> parseIndexEntries(const QByteArray& listing) {
 }
 
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath) {
+    // A commit's files take nothing from the index, yet git diff-tree (2.39) reads it, and makes a sparse
+    // index whole for that, writing the index's trees into the repository's object store. So it reads an
+    // empty one, a file that does not exist: the attributes then come from the working tree alone, which
+    // only the similarity of a rename could feel.
+    const PrivateFolder folder;
     const CommandOutput output =
         runReadOnly({QStringLiteral("diff-tree"), QStringLiteral("--root"), QStringLiteral("--no-commit-id"),
                      QStringLiteral("--name-status"), QStringLiteral("--find-renames"), QStringLiteral("-r"),
                      QStringLiteral("-z"), changeset.node},
-                    repositoryPath);
+                    repositoryPath, {0},
+                    folder.exists() ? std::optional(PrivateIndex{folder.filePath(QStringLiteral("index"))})
+                                    : std::nullopt);
     return parseChangesetFiles(output.stdout);
 }
 

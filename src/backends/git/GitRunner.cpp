@@ -143,36 +143,42 @@ QStringList fixedArguments(const std::optional<PrivateIndex>& index) {
     return arguments;
 }
 
-CommandOutput runIn(const QProcessEnvironment& environment, const QStringList& arguments,
-                    const std::optional<QString>& directory, const QSet<qint32>& accepted) {
+QProcessEnvironment readingEnvironment(const std::optional<PrivateIndex>& index) {
+    QProcessEnvironment environment = readOnlyEnvironment();
+    if (index)
+        environment.insert(QStringLiteral("GIT_INDEX_FILE"), index->file);
+    return environment;
+}
+
+CommandOutput runIn(const QProcessEnvironment& environment, const QStringList& fixed,
+                    const QStringList& arguments, const std::optional<QString>& directory,
+                    const QSet<qint32>& accepted) {
     const QString errorFile =
         QStringLiteral("ostvane-git-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<GitFailure>(executablePath(), fixedArguments(std::nullopt), arguments,
-                                             directory, environment, errorFile, accepted);
+    return ChildProcess::runTool<GitFailure>(executablePath(), fixed, arguments, directory, environment,
+                                             errorFile, accepted);
 }
 
 } // namespace
 
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
                   const QSet<qint32>& accepted) {
-    return runIn(childEnvironment(), arguments, directory, accepted);
+    return runIn(childEnvironment(), fixedArguments(std::nullopt), arguments, directory, accepted);
 }
 
 CommandOutput runReadOnly(const QStringList& arguments, const std::optional<QString>& directory,
-                          const QSet<qint32>& accepted) {
-    return runIn(readOnlyEnvironment(), arguments, directory, accepted);
+                          const QSet<qint32>& accepted, const std::optional<PrivateIndex>& index) {
+    return runIn(readingEnvironment(index), fixedArguments(index), arguments, directory, accepted);
 }
 
-CommandOutput runReadOnly(const QStringList& arguments, const QString& directory,
-                          const CommandRunner::CancellationCheck& isCancelled,
-                          const std::optional<PrivateIndex>& index) {
+CommandOutput runReadOnlyCancellable(const QStringList& arguments, const QString& directory,
+                                     const CommandRunner::CancellationCheck& isCancelled,
+                                     const std::optional<PrivateIndex>& index) {
     const std::optional<QString> executable = executablePath();
     if (!executable)
         throw GitFailure::notInstalled();
-    QProcessEnvironment environment = readOnlyEnvironment();
-    if (index)
-        environment.insert(QStringLiteral("GIT_INDEX_FILE"), index->file);
-    return CommandRunner::runBlocking({*executable, fixedArguments(index) + arguments, directory, environment,
+    return CommandRunner::runBlocking({*executable, fixedArguments(index) + arguments, directory,
+                                       readingEnvironment(index),
                                        ChildProcess::commandLine(*executable, arguments)},
                                       isCancelled);
 }

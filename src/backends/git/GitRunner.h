@@ -31,11 +31,6 @@ QProcessEnvironment readOnlyEnvironment();
 // Runs git with "--no-pager" first; a status outside accepted throws GitFailure::command.
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory = std::nullopt,
                   const QSet<qint32>& accepted = {0});
-// The same for a command that only reads, in readOnlyEnvironment.
-CommandOutput runReadOnly(const QStringList& arguments,
-                          const std::optional<QString>& directory = std::nullopt,
-                          const QSet<qint32>& accepted = {0});
-
 // An index file of the caller's own, outside the repository, that a read uses instead of the repository's
 // (GIT_INDEX_FILE). Git writes and reads it as a plain index whatever the configuration says of the
 // repository's: no entry it adds is marked assumed unchanged, nothing of it goes into the repository's
@@ -44,13 +39,20 @@ struct PrivateIndex {
     QString file;
 };
 
+// The same for a command that only reads, in readOnlyEnvironment, on the repository's index or the given
+// one.
+CommandOutput runReadOnly(const QStringList& arguments,
+                          const std::optional<QString>& directory = std::nullopt,
+                          const QSet<qint32>& accepted = {0},
+                          const std::optional<PrivateIndex>& index = std::nullopt);
+
 // A read as runReadOnly runs it, that the task behind isCancelled can stop: through
 // CommandRunner::runBlocking, which terminates git once the task is cancelled and stops it at the reading
 // time limit (the failure then names the command as arguments give it). Every exit status is returned;
 // commandFailure makes the failure of one the caller does not accept.
-CommandOutput runReadOnly(const QStringList& arguments, const QString& directory,
-                          const CommandRunner::CancellationCheck& isCancelled,
-                          const std::optional<PrivateIndex>& index = std::nullopt);
+CommandOutput runReadOnlyCancellable(const QStringList& arguments, const QString& directory,
+                                     const CommandRunner::CancellationCheck& isCancelled,
+                                     const std::optional<PrivateIndex>& index = std::nullopt);
 
 GitFailure commandFailure(const QStringList& arguments, const CommandOutput& output);
 

@@ -598,6 +598,33 @@ private Q_SLOTS:
                  qPrintable(diff));
     }
 
+    // Reading the history of a repository with a sparse index, while something is staged, leaves .git as
+    // it is: git 2.39's diff-tree would make the index whole and write its trees.
+    void historyReadsUnderASparseIndexWriteNothing() {
+        ScratchRepository repository(RepositoryKind::git);
+        test::runTool(u"sh"_s,
+                      {u"-c"_s,
+                       u"echo one > f.txt && mkdir folder && echo in > folder/in.txt && git add -A && "
+                       "git commit -q -m first && git mv f.txt g.txt && echo out > folder/in.txt && "
+                       "git commit -q -am second && git sparse-checkout set --cone --sparse-index && "
+                       "echo staged > g.txt && git add g.txt"_s},
+                      repository.path());
+        Changeset second;
+        second.node = utf8OrEmpty(repository.git({u"rev-parse"_s, u"HEAD"_s})).trimmed();
+        const QStringList before = gitFolderListing(repository.path());
+        QCOMPARE(GitBackend::changesetFiles(second, repository.path()),
+                 (QList<WorkingFile>{{u"folder/in.txt"_s, FileState::modified},
+                                     {u"g.txt"_s, FileState::modified}}));
+        QCOMPARE(
+            GitBackend::fileContents({u"folder/in.txt"_s, FileState::modified}, second, repository.path()),
+            "out\n");
+        QVERIFY(GitBackend::changesetFileDiff(second, {u"folder/in.txt"_s, FileState::modified},
+                                              repository.path())
+                    .contains(u"-in\n+out\n"_s));
+        QVERIFY(GitBackend::compareDiff(u"main~1"_s, repository.path()).contains(u"rename to g.txt"_s));
+        QCOMPARE(listingChanges(before, gitFolderListing(repository.path())), QString());
+    }
+
     void fileContentsOfALongFileName() {
         // Git allows a 250-byte name; the node, the colon and the name together pass the system's 255.
         ScratchRepository repository(RepositoryKind::git);
