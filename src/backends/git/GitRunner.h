@@ -24,23 +24,25 @@ QProcessEnvironment childEnvironment();
 // can; a refresh starts whenever the window becomes active, so a git add that the user runs in a terminal
 // meanwhile would fail with "index.lock: File exists". It also sets back every setting of the user's that
 // would change the form of what these commands print (signatures in the log, another encoding, other diff
-// prefixes or context...). And git diff, which refreshes the index and writes it back whenever a file's
-// stat data is stale, however GIT_OPTIONAL_LOCKS is set, leaves it as it found it.
+// prefixes or context...), and keeps git diff from writing the index back with the stat data it found
+// fresh, which it does whatever GIT_OPTIONAL_LOCKS says.
 QProcessEnvironment readOnlyEnvironment();
 
 // Runs git with "--no-pager" first; a status outside accepted throws GitFailure::command.
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory = std::nullopt,
                   const QSet<qint32>& accepted = {0});
+
 // An index file of the caller's own, outside the repository, that a read uses instead of the repository's
-// (GIT_INDEX_FILE). Git writes and reads it as a plain index whatever the configuration says of the
-// repository's: no entry it adds is marked assumed unchanged, nothing of it goes into the repository's
-// folder (a split index's shared part), and neither a file-system monitor's hook nor an index hook runs.
+// (GIT_INDEX_FILE; one that does not exist reads as empty). Git writes and reads it as a plain index whatever
+// the configuration says of the repository's: no entry it adds is marked assumed unchanged, nothing of it
+// goes into the repository's folder (a split index's shared part), and neither a file-system monitor's hook
+// nor an index hook runs.
 struct PrivateIndex {
     QString file;
 };
 
-// The same for a command that only reads, in readOnlyEnvironment, on the repository's index or the given
-// one.
+// Runs a command that only reads as run does, in readOnlyEnvironment, on the repository's index or the
+// given one.
 CommandOutput runReadOnly(const QStringList& arguments,
                           const std::optional<QString>& directory = std::nullopt,
                           const QSet<qint32>& accepted = {0},
