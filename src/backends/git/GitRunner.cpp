@@ -7,7 +7,6 @@
 #include <QUuid>
 
 #include <span>
-
 #include <utility>
 
 namespace tandril::GitBackend {
@@ -119,7 +118,7 @@ namespace {
 const QString noPager = QStringLiteral("--no-pager");
 
 // What makes a private index plain, as "git -c" options: they come after every configuration file and
-// every variable. Git that does not know one (index.skipHash before 2.40) ignores it.
+// every variable.
 const std::pair<const char*, const char*> privateIndexSettings[] = {
     // update-index --cacheinfo would mark every entry it adds assumed unchanged, and the diff would trust
     // each one unread.
@@ -127,8 +126,9 @@ const std::pair<const char*, const char*> privateIndexSettings[] = {
     // Git keeps the shared part of a split index in the repository's folder, whatever the index's own.
     {"core.splitIndex", "false"},
     // The monitor's hook would run for an index it holds no token of, and git then checks every entry
-    // all the same.
-    {"core.fsmonitor", "false"},
+    // all the same. Empty is off both as a boolean and as the hook's path (git before 2.36 reads only
+    // a path, and "false" would run that program).
+    {"core.fsmonitor", ""},
     // A post-index-change hook would run for an index the user never sees.
     {"core.hooksPath", "/dev/null"},
 };
