@@ -82,6 +82,12 @@ void DiffRowsView::documentChanged() {
     viewport()->update();
 }
 
+void DiffRowsView::scrollToRow(qint64 row) {
+    updateScrollBars();
+    verticalScrollBar()->setValue(
+        int(std::lround(DiffMetrics::rowHeight * qreal(qBound(qint64(0), row, rowCount())))));
+}
+
 void DiffRowsView::updateScrollBars() {
     setScrollRange(*this, contentSize());
 }

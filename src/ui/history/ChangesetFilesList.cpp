@@ -87,10 +87,14 @@ int ChangesetFilesList::modelSelectionRow() const {
 }
 
 void ChangesetFilesList::choose(int row) {
-    if (entry)
+    if (entry) {
         app.selectChangesetFile(app.changesetFiles()[row], *entry);
-    else
-        app.setSelectedChangesetFile(app.changesetFiles()[row]);
+        return;
+    }
+    // Chosen again after scrolling away, it is shown again: the signal comes whether the selection changed
+    // or not.
+    app.setSelectedChangesetFile(app.changesetFiles()[row]);
+    Q_EMIT comparedFileChosen(row);
 }
 
 void ChangesetFilesList::clearModelSelection() {
