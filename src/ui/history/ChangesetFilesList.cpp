@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"
+#include "ui/style/SystemColors.h"
 #include "ui/widgets/RowBackground.h"
 #include "ui/widgets/StatusBadge.h"
 
@@ -61,7 +62,7 @@ void ChangesetFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width()));
     painter->restore();
     StatusBadge::paint(*painter, badge, FileState(index.data(ChangedFilesModel::StateRole).toInt()),
-                       option.palette);
+                       option.palette, SystemColors::rowBackground(option.palette, selected));
 }
 
 ChangesetFilesList::ChangesetFilesList(AppModel& appModel, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/style/Symbols.h"
+#include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/widgets/RepositoryKindIcon.h"
@@ -92,9 +93,12 @@ void RepositorySidebarRow::paintFolder(QPainter& painter, const QStyleOptionView
                                        const QString& name) const {
     const QRect row = option.rect;
     const int symbolSize = 16;
-    const QPixmap symbol =
-        Symbols::pixmap(QStringLiteral("folder"), symbolSize, option.palette.color(QPalette::Highlight),
-                        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QPixmap symbol = Symbols::pixmap(
+        QStringLiteral("folder"), symbolSize,
+        SystemColors::legible(
+            option.palette.color(QPalette::Highlight),
+            SystemColors::rowBackground(option.palette, option.state.testFlag(QStyle::State_Selected))),
+        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     painter.drawPixmap(QPoint(row.left() + leadingPadding, row.center().y() + 1 - symbolSize / 2), symbol);
     painter.setFont(TextStyles::body(QFont::Medium));
     painter.setPen(option.palette.color(QPalette::Text));

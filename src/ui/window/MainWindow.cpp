@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/sidebar/RepositorySidebar.h"
+#include "ui/style/Marks.h"
 #include "ui/window/MenuCommands.h"
 #include "ui/window/ModalWindowRestorer.h"
 
@@ -20,6 +21,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     , defaults(defaults) {
     // Its sheets, alerts and panels never leave it minimised out of sight.
     ModalWindowRestorer::install();
+    // Ticks, radio buttons and the focus stand out in any palette, in every window of the application.
+    MarkStyle::install();
     setWindowTitle(RepositorySidebar::navigationTitle());
     setUnifiedTitleAndToolBarOnMac(true);
     const auto showToolbar = [this](QToolBar* toolbar) {
