@@ -63,6 +63,9 @@ protected:
     void documentChanged();
 
     void paintEvent(QPaintEvent* event) override;
+    // The focus ring and the selection's colour follow the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;

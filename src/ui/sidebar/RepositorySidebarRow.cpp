@@ -2,12 +2,14 @@
 
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/widgets/RepositoryKindIcon.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -55,6 +57,12 @@ void RepositorySidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& 
     else if (const auto repository = sidebar->repositoryAt(index))
         paintRepository(*painter, option, *repository);
     painter->restore();
+    // The row the keyboard moves from, while the list has the focus (the style draws no panel's frame).
+    const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+    if (view && view->currentIndex() == index && Marks::showsFocus(*view))
+        Marks::paintFocusRing(
+            *painter, option.rect, option.palette,
+            SystemColors::rowBackground(option.palette, option.state & QStyle::State_Selected));
 }
 
 void RepositorySidebarRow::paintRepository(QPainter& painter, const QStyleOptionViewItem& option,

@@ -95,6 +95,11 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palet
     painter.restore();
 }
 
+void paintButtonFocus(QPainter& painter, const QStyleOption& button, const QRectF& face, const QColor& fill) {
+    if ((button.state & QStyle::State_HasFocus) && (button.state & QStyle::State_KeyboardFocusChange))
+        paintFocusRing(painter, face, button.palette, fill, 3);
+}
+
 bool showsFocus(const QWidget& widget) {
     return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
 }

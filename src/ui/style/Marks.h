@@ -36,6 +36,8 @@ void paintRadio(QPainter& painter, const QRectF& circle, bool on, const TickColo
 QColor focusRingColor(const QPalette& palette, const QColor& background);
 void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palette, const QColor& background,
                     qreal radius = 4);
+// A push button's ring, inside its face, for a button the keyboard moved the focus to.
+void paintButtonFocus(QPainter& painter, const QStyleOption& button, const QRectF& face, const QColor& fill);
 // Whether a control that has the focus shows it: once the keyboard moved the focus in its window, as the
 // platform style does, so that a click does not leave a ring behind.
 bool showsFocus(const QWidget& widget);

@@ -2,6 +2,7 @@
 
 #include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/toolbar/BranchPickerPopover.h"
@@ -75,6 +76,8 @@ void TitleBarButton::paintEvent(QPaintEvent*) {
     x += textWidth + spacing;
     painter.drawPixmap(x, (height() - chevronSize) / 2,
                        Symbols::pixmap(QStringLiteral("chevron.down"), chevronSize, foreground, ratio));
+    if (Marks::showsFocus(*this))
+        Marks::paintFocusRing(painter, rect(), palette(), palette().color(QPalette::Window));
 }
 
 void TitleBarButton::enterEvent(QEnterEvent* event) {
