@@ -38,6 +38,7 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
     connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
     connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);
+    contentView->setSheetActions(menus->applicationActions());
     // Set, not left to the layout: a toolbar coming with a repository, or growing with its icon, would
     // otherwise raise the minimum, and a window is never made smaller again once it had to grow.
     setMinimumSize(minimumWindowSize);
@@ -47,6 +48,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A sheet open at quit ends as cancelled: nothing it holds is acted on, and its flag is clear.
+    contentView->dismissSheets();
     saveCurrentGeometry();
     QMainWindow::closeEvent(event);
 }

@@ -354,6 +354,15 @@ MenuCommands::MenuCommands(AppModel& appModel, UserDefaults& userDefaults, QMenu
 
 MenuCommands::~MenuCommands() = default;
 
+QList<QAction*> MenuCommands::applicationActions() const {
+    QList<QAction*> found;
+    for (const Row& row : rows()) {
+        if (row.role != QAction::NoRole)
+            found.append(actions.value(row.command));
+    }
+    return found;
+}
+
 QKeySequence MenuCommands::shortcut(Command command) {
     return rowFor(command).shortcut;
 }
