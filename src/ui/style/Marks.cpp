@@ -5,10 +5,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextEdit>
+#include <QToolButton>
 
 namespace tandril {
 namespace Marks {
@@ -32,15 +36,15 @@ TickColors tickColors(const QPalette& palette, const QColor& background, bool on
     }
     colors.border = Qt::transparent;
     const QColor accent = palette.color(QPalette::Highlight);
+    const QColor selectedText = palette.color(QPalette::HighlightedText);
+    // On the selection itself the box takes the selection's text colour and the tick its accent; elsewhere
+    // the box is in the accent, darkened or lightened where the background is too near it.
+    const bool onSelection = SystemColors::contrastRatio(accent, background) < 1.5;
     if (!enabled)
         colors.fill = legible(SystemColors::withOpacity(foreground(palette, background), 0.45), background);
-    else if (SystemColors::contrastRatio(accent, background) >= SystemColors::markContrast)
-        colors.fill = accent;
     else
-        // On the selection itself: the box in the selection's text colour, the tick in its accent.
-        colors.fill = legible(palette.color(QPalette::HighlightedText), background);
-    const QColor tick = colors.fill == accent ? palette.color(QPalette::HighlightedText) : accent;
-    colors.check = legible(enabled ? tick : background, colors.fill);
+        colors.fill = legible(onSelection ? selectedText : accent, background);
+    colors.check = legible(!enabled ? background : onSelection ? accent : selectedText, colors.fill);
     return colors;
 }
 
@@ -97,7 +101,8 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, const QPalette& palet
 
 void paintButtonFocus(QPainter& painter, const QStyleOption& button, const QRectF& face, const QColor& fill) {
     if ((button.state & QStyle::State_HasFocus) && (button.state & QStyle::State_KeyboardFocusChange))
-        paintFocusRing(painter, face, button.palette, fill, 3);
+        // A line of the face between its edge and the ring, so that the ring reads as one of its own.
+        paintFocusRing(painter, face.adjusted(1, 1, -1, -1), button.palette, fill, 3);
 }
 
 bool showsFocus(const QWidget& widget) {
@@ -105,6 +110,28 @@ bool showsFocus(const QWidget& widget) {
 }
 
 } // namespace Marks
+
+namespace {
+
+// Room round a box without a label for its focus ring.
+constexpr int bareBoxMargin = 4;
+
+bool isBareBox(const QWidget* widget) {
+    const auto* box = qobject_cast<const QCheckBox*>(widget);
+    return box && box->text().isEmpty();
+}
+
+bool isTextField(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+} // namespace
 
 void MarkStyle::install() {
     if (qobject_cast<MarkStyle*>(QApplication::style()))
@@ -140,20 +167,73 @@ void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
                                 ? focus->backgroundColor
                                 : option->palette.color(QPalette::Window);
         QRectF ring = option->rect;
-        if (qobject_cast<const QCheckBox*>(widget) &&
-            qobject_cast<const QCheckBox*>(widget)->text().isEmpty())
+        if (isBareBox(widget))
             // A box without a label: the ring goes round the box, not over it.
             ring = QRectF(option->rect).adjusted(-3, -3, 3, 3);
+        else if (qobject_cast<const QToolButton*>(widget))
+            // The button's own frame, not the inset that a dotted line would take.
+            ring = QRectF(option->rect).adjusted(-2, -2, 2, 2);
         else if (qobject_cast<const QAbstractItemView*>(widget))
             background = option->state & State_Selected ? option->palette.color(QPalette::Highlight)
                                                         : option->palette.color(QPalette::Base);
         Marks::paintFocusRing(*painter, ring, option->palette, background, 3);
         return;
     }
+    case PE_FrameLineEdit:
+    case PE_Frame:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // A text field shows where typing goes however it got the focus, as the platform's field does.
+        if ((option->state & State_HasFocus) && isTextField(widget))
+            Marks::paintFocusRing(*painter, option->rect, option->palette,
+                                  option->palette.color(QPalette::Window), 3);
+        return;
     default:
         break;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void MarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                            const QWidget* widget) const {
+    const bool byKeyboard = (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
+    if (element == CE_CheckBox && isBareBox(widget)) {
+        QStyleOptionButton box;
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option))
+            box = *button;
+        box.rect = subElementRect(SE_CheckBoxIndicator, option, widget);
+        drawPrimitive(PE_IndicatorCheckBox, &box, painter, widget);
+        if (byKeyboard)
+            Marks::paintFocusRing(*painter, QRectF(box.rect).adjusted(-3, -3, 3, 3), option->palette,
+                                  option->palette.color(QPalette::Window), 4);
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // The platform style draws a tab's focus frame itself, past this style.
+    if (element == CE_TabBarTabLabel && byKeyboard)
+        // A tab stands lighter than the window.
+        Marks::paintFocusRing(*painter, QRectF(option->rect).adjusted(2, 2, -2, -2), option->palette,
+                              option->palette.color(QPalette::Light), 3);
+}
+
+QRect MarkStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    const QRect rect = QProxyStyle::subElementRect(element, option, widget);
+    if (element == SE_CheckBoxClickRect && isBareBox(widget))
+        return option->rect;
+    if (element != SE_CheckBoxIndicator || !isBareBox(widget))
+        return rect;
+    // In the middle of the room the ring round it needs.
+    QRect centred = rect;
+    centred.moveCenter(option->rect.center());
+    return centred;
+}
+
+QSize MarkStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                  const QWidget* widget) const {
+    const QSize natural = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type != CT_CheckBox || !isBareBox(widget))
+        return natural;
+    const int side = pixelMetric(PM_IndicatorWidth, option, widget) + 2 * bareBoxMargin;
+    return natural.expandedTo(QSize(side, side));
 }
 
 } // namespace tandril

@@ -44,9 +44,9 @@ bool showsFocus(const QWidget& widget);
 
 } // namespace Marks
 
-// The application's style: the platform's, with the marks above for tick boxes, radio buttons and the
-// focus frame that the platform style draws around the focused control (and the current row of a focused
-// list).
+// The application's style: the platform's, with the marks above for tick boxes, radio buttons, the focus
+// frame that the platform style draws around the focused control (and the current row of a focused list),
+// and a ring round the text field that has the focus.
 class MarkStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -58,6 +58,13 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    // A box without a label stands in the middle of a little room, where its focus ring goes round it.
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
 };
 
 } // namespace tandril

@@ -53,12 +53,24 @@ QPalette named(const QString& name) {
     if (name == QLatin1String("Adwaita light"))
         return paletteOf(QColor(0xf6, 0xf5, 0xf4), QColor(0x2e, 0x34, 0x36), Qt::white, Qt::black,
                          QColor(0x35, 0x84, 0xe4), Qt::white);
+    if (name == QLatin1String("10.7 bar over Fusion dark")) {
+        // What the Mac OS 10.7 look gives the bars (the tab header with its select-all box) in a dark
+        // palette.
+        QPalette bar = named(QStringLiteral("Fusion dark"));
+        bar.setColor(QPalette::Window, QColor(216, 216, 216));
+        bar.setColor(QPalette::Base, Qt::white);
+        bar.setColor(QPalette::Button, QColor(239, 239, 239));
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            bar.setColor(role, Qt::black);
+        return bar;
+    }
     return paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x2d, 0x2d, 0x2d), Qt::white,
                      QColor(0x15, 0x53, 0x9e), Qt::white);
 }
 
 const QStringList palettes{QStringLiteral("Fusion light"), QStringLiteral("Fusion dark"),
-                           QStringLiteral("Adwaita light"), QStringLiteral("Adwaita dark")};
+                           QStringLiteral("Adwaita light"), QStringLiteral("Adwaita dark"),
+                           QStringLiteral("10.7 bar over Fusion dark")};
 
 // The strongest contrast any pixel of the area has against the colour: what the eye finds of the mark.
 qreal strongest(const QImage& image, const QRect& area, const QColor& against) {

@@ -5,8 +5,11 @@
 #include "support/ScriptedServices.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/changes/CommitBox.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/style/ButtonAppearance.h"
+#include "ui/style/Marks.h"
+#include "ui/style/SystemColors.h"
 #include "ui/toolbar/ToolbarTitleControls.h"
 #include "ui/widgets/WorkspaceTabHeader.h"
 #include "ui/window/MainWindow.h"
@@ -54,6 +57,56 @@ QString describe(const QWidget* widget) {
              button && !button->text().isEmpty())
         name += QStringLiteral(" \"%1\"").arg(button->text());
     return name;
+}
+
+// Whether the focus shows: enough pixels change by 3:1 or more for the eye to find it, a line round the
+// control or round its current row.
+bool showsTheChange(const QImage& withFocus, const QImage& without) {
+    if (withFocus.size() != without.size())
+        return true;
+    int changed = 0;
+    for (int y = 0; y < withFocus.height(); ++y) {
+        for (int x = 0; x < withFocus.width(); ++x) {
+            if (SystemColors::contrastRatio(withFocus.pixelColor(x, y), without.pixelColor(x, y)) >= 3.0)
+                ++changed;
+        }
+    }
+    const int perimeter = 2 * (withFocus.width() + withFocus.height());
+    return changed >= std::min(perimeter, 200);
+}
+
+struct FocusRound {
+    QStringList chain;
+    QStringList unmarked;
+
+    QString failure() const {
+        return QStringLiteral("no focus shown on: ") + unmarked.join(QStringLiteral(", ")) +
+               QStringLiteral("; chain: ") + chain.join(QStringLiteral(", "));
+    }
+};
+
+// Tab round the window from the control, once arrived at it by the keyboard as every control after it:
+// each control the focus passes, and those that look the same with the focus as without it.
+FocusRound goRound(QWidget& window, QWidget* start) {
+    start->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(&window, Qt::Key_Backtab);
+    QTest::keyClick(&window, Qt::Key_Tab);
+    FocusRound round;
+    for (int step = 0; step < 40; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            break;
+        round.chain.append(describe(focused));
+        const QImage withFocus = focused->grab().toImage();
+        QTest::keyClick(&window, Qt::Key_Tab);
+        if (QApplication::focusWidget() == focused)
+            break;
+        if (!showsTheChange(withFocus, focused->grab().toImage()))
+            round.unmarked.append(describe(focused));
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    return round;
 }
 
 } // namespace
@@ -109,27 +162,8 @@ private Q_SLOTS:
 
         auto* sidebar = window.content()->sidebar()->findChild<QTreeView*>();
         QVERIFY(sidebar);
-        // Arrived at by the keyboard, as every control after it.
-        sidebar->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(&window, Qt::Key_Backtab);
-        QTest::keyClick(&window, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), sidebar);
-        QStringList chain;
-        QStringList unmarked;
-        for (int step = 0; step < 40; ++step) {
-            QWidget* focused = QApplication::focusWidget();
-            QVERIFY(focused);
-            chain.append(describe(focused));
-            const QImage withFocus = focused->grab().toImage();
-            QTest::keyClick(&window, Qt::Key_Tab);
-            if (QApplication::focusWidget() == focused)
-                break;
-            if (focused->grab().toImage() == withFocus)
-                unmarked.append(describe(focused));
-            // Round the whole window, back to where it started.
-            if (QApplication::focusWidget() == sidebar)
-                break;
-        }
+        const FocusRound round = goRound(window, sidebar);
+        const QStringList& chain = round.chain;
         auto* title = window.findChild<ToolbarTitleControls*>();
         QVERIFY(title);
         auto* toolbar = window.findChild<WorkspaceToolbar*>();
@@ -142,9 +176,33 @@ private Q_SLOTS:
             QVERIFY2(chain.contains(describe(control)),
                      qPrintable(describe(control) + QStringLiteral(" not in ") +
                                 chain.join(QStringLiteral(", "))));
-        QVERIFY2(unmarked.isEmpty(),
-                 qPrintable(QStringLiteral("no focus shown on: ") + unmarked.join(QStringLiteral(", ")) +
-                            QStringLiteral("; chain: ") + chain.join(QStringLiteral(", "))));
+        QVERIFY2(round.unmarked.isEmpty(), qPrintable(round.failure()));
+    }
+
+    // The settings window's controls show the focus as the main window's do.
+    void settingsWindowShowsTheFocus_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void settingsWindowShowsTheFocus() {
+        QFETCH(bool, dark);
+        const QPalette original = QApplication::palette();
+        const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
+        if (dark)
+            QApplication::setPalette(darkPalette());
+        MarkStyle::install();
+        test::ScriptedServices scripted;
+        AppModel model(scripted.services());
+        SettingsView window(model);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* start = QApplication::focusWidget();
+        QVERIFY(start);
+        const FocusRound round = goRound(window, start);
+        QVERIFY2(round.chain.size() > 1, qPrintable(round.failure()));
+        QVERIFY2(round.unmarked.isEmpty(), qPrintable(round.failure()));
     }
 };
 
