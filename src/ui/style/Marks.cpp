@@ -208,6 +208,9 @@ void MarkStyle::drawControl(ControlElement element, const QStyleOption* option, 
         return;
     }
     QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_PushButton)
+        Marks::paintButtonFocus(*painter, *option, QRectF(option->rect).adjusted(1, 1, -1, -1),
+                                option->palette.color(QPalette::Button));
     // The platform style draws a tab's focus frame itself, past this style.
     if (element == CE_TabBarTabLabel && byKeyboard)
         // A tab stands lighter than the window.

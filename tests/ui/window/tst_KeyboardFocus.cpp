@@ -10,12 +10,14 @@
 #include "ui/style/ButtonAppearance.h"
 #include "ui/style/Marks.h"
 #include "ui/style/SystemColors.h"
+#include "ui/toolbar/BranchPickerPopover.h"
 #include "ui/toolbar/ToolbarTitleControls.h"
 #include "ui/widgets/WorkspaceTabHeader.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/RepositoryWorkspace.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -177,6 +179,34 @@ private Q_SLOTS:
                      qPrintable(describe(control) + QStringLiteral(" not in ") +
                                 chain.join(QStringLiteral(", "))));
         QVERIFY2(round.unmarked.isEmpty(), qPrintable(round.failure()));
+    }
+
+    // The branch picker's filter and its create button show the focus too.
+    void branchPickerShowsTheFocus() {
+        MarkStyle::install();
+        test::ScriptedServices scripted;
+        AppModel model(scripted.services());
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* controls =
+            new ToolbarTitleControls(model,
+                                     {Repository{QStringLiteral("/tmp/tandril"), RepositoryKind::git},
+                                      {},
+                                      {},
+                                      {},
+                                      QStringLiteral("main"),
+                                      QStringLiteral("main")},
+                                     {});
+        layout->addWidget(controls);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        controls->setShowingBranchPicker(true);
+        BranchPickerPopover* picker = controls->branchPicker();
+        QVERIFY(QTest::qWaitForWindowExposed(picker));
+        const FocusRound round = goRound(*picker, picker->filterField());
+        QVERIFY2(round.chain.contains(describe(picker->createButton())), qPrintable(round.failure()));
+        QVERIFY2(round.unmarked.isEmpty(), qPrintable(round.failure()));
+        controls->setShowingBranchPicker(false);
     }
 
     // The settings window's controls show the focus as the main window's do.
