@@ -1,17 +1,15 @@
 #include "ui/style/Marks.h"
 
 #include "ui/style/SystemColors.h"
+#include "ui/style/TextFields.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QTextEdit>
 #include <QToolButton>
 
 namespace tandril {
@@ -121,16 +119,6 @@ bool isBareBox(const QWidget* widget) {
     return box && box->text().isEmpty();
 }
 
-bool isTextField(const QWidget* widget) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-        return !line->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
-        return !plain->isReadOnly();
-    if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
-        return !rich->isReadOnly();
-    return false;
-}
-
 } // namespace
 
 void MarkStyle::install() {
@@ -183,7 +171,7 @@ void MarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opti
     case PE_Frame:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // A text field shows where typing goes however it got the focus, as the platform's field does.
-        if ((option->state & State_HasFocus) && isTextField(widget))
+        if ((option->state & State_HasFocus) && isEditableTextField(widget))
             Marks::paintFocusRing(*painter, option->rect, option->palette,
                                   option->palette.color(QPalette::Window), 3);
         return;

@@ -1,6 +1,7 @@
 #include "state/AppModel.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
+#include "ui/TitleControlsFixture.h"
 #include "ui/platform/AlertDialog.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/sheets/Sheet.h"
@@ -115,21 +116,9 @@ private Q_SLOTS:
     // The branch picker opened by a button near the window's left edge starts at that edge, not the
     // screen's.
     void branchPickerStaysInsideItsWindow() {
-        test::SealedServices services;
-        AppModel model(services.services());
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* controls =
-            new ToolbarTitleControls(model,
-                                     {Repository{QStringLiteral("/tmp/tandril"), RepositoryKind::git},
-                                      {},
-                                      {},
-                                      {},
-                                      QStringLiteral("main"),
-                                      QStringLiteral("main")},
-                                     {});
-        layout->addWidget(controls);
-        layout->addStretch();
+        TitleControlsFixture fixture;
+        QWidget& window = fixture.window;
+        ToolbarTitleControls* controls = fixture.controls;
         window.resize(500, 300);
         window.move(120, 60);
         window.show();

@@ -3,6 +3,7 @@
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
+#include "ui/TitleControlsFixture.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/changes/CommitBox.h"
 #include "ui/settings/SettingsView.h"
@@ -184,20 +185,9 @@ private Q_SLOTS:
     // The branch picker's filter and its create button show the focus too.
     void branchPickerShowsTheFocus() {
         MarkStyle::install();
-        test::ScriptedServices scripted;
-        AppModel model(scripted.services());
-        QWidget window;
-        auto* layout = new QHBoxLayout(&window);
-        auto* controls =
-            new ToolbarTitleControls(model,
-                                     {Repository{QStringLiteral("/tmp/tandril"), RepositoryKind::git},
-                                      {},
-                                      {},
-                                      {},
-                                      QStringLiteral("main"),
-                                      QStringLiteral("main")},
-                                     {});
-        layout->addWidget(controls);
+        TitleControlsFixture fixture;
+        QWidget& window = fixture.window;
+        ToolbarTitleControls* controls = fixture.controls;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         controls->setShowingBranchPicker(true);
