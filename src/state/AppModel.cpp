@@ -2,6 +2,7 @@
 
 #include "backends/RepositoryBackend.h"
 #include "backends/SnapshotReuse.h"
+#include "platform/FreedMemory.h"
 
 namespace tandril {
 
@@ -131,7 +132,12 @@ void AppModel::setSelectedFilePaths(QSet<QString> value) {
 }
 
 void AppModel::setDiff(PresentedDiffDocument value) {
+    const bool releasesLarge = diffValue.text.size() >= largeDiff && !diffValue.text.isSharedWith(value.text);
+    // Every view hands its share back as it takes the new document, so the old one is gone once this
+    // returns.
     assign(diffValue, std::move(value), &AppModel::diffChanged);
+    if (releasesLarge)
+        FreedMemory::returnToSystem();
 }
 
 void AppModel::setPreviewImage(std::optional<QImage> value) {

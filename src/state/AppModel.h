@@ -209,6 +209,12 @@ public:
     static bool isImageFile(const QString& path);
     // An empty diff reads "No textual diff is available for this file.".
     static QString textOrNoDiffNotice(const QString& diffText);
+    // A diff of this many characters or more costs some tens of megabytes: once its output has been read,
+    // and once its document is let go, the memory freed goes back to the system.
+    static constexpr qsizetype largeDiff = 4 * 1024 * 1024;
+    // The document of a diff that a tool printed, built on the thread that read it.
+    static PresentedDiffDocument presentedDiff(const QString& text,
+                                               DiffFileRows fileRows = DiffFileRows::whenSeveral);
     // What the diff pane shows for a file whose diff failed to load: the failure, as plain text.
     static PresentedDiffDocument failedLoad(const QString& lead, const QString& description);
     static PresentedDiffDocument failedDiff(const QString& description);

@@ -98,7 +98,7 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
 void DiffView::setDocument(const PresentedDiffDocument& document) {
     shownDocument = document;
     unified->setLines(document.unifiedLines);
-    split->setRows(document.splitLines);
+    split->setRows(document.splitLines, document.unifiedLines);
     refresh();
 }
 
@@ -116,8 +116,8 @@ void DiffView::revealFile(qsizetype file) {
             return line.kind == DiffLineKind::file;
         }))
         unified->scrollToRow(*row);
-    if (const auto row = nthFileRow(shownDocument.splitLines, [](const SplitDiffLine& line) {
-            return line.left && line.left->kind == DiffLineKind::file;
+    if (const auto row = nthFileRow(shownDocument.splitLines, [this](const SplitDiffLine& line) {
+            return line.left && shownDocument.unifiedLines.at(*line.left).kind == DiffLineKind::file;
         }))
         split->scrollToRow(*row);
 }
@@ -183,6 +183,9 @@ void DiffView::refresh() {
     titleLabel->setText(title());
     updateMenu();
     const Content shown = content();
+    // The raw text's editor keeps a layout of every line it holds: it holds none while it is not shown.
+    if (shown != Content::rawText && !rawText->document()->isEmpty())
+        rawText->clear();
     switch (shown) {
     case Content::preview:
         preview->setImage(*model.previewImage());

@@ -357,8 +357,9 @@ private Q_SLOTS:
             int seen = 0;
             const qsizetype rows = split ? comparison.splitLines.size() : comparison.unifiedLines.size();
             for (qsizetype row = 0; row < rows; ++row) {
-                const auto& line = split ? *comparison.splitLines[row].left : comparison.unifiedLines[row];
-                if (line.kind == DiffLineKind::file && seen++ == file)
+                // A file row stands on both sides of its split row; a row with no left side is an addition.
+                const std::optional<qsizetype> left = split ? comparison.splitLines[row].left : row;
+                if (left && comparison.unifiedLines[*left].kind == DiffLineKind::file && seen++ == file)
                     return qint64(row);
             }
             return qint64(-1);
