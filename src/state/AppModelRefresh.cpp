@@ -29,10 +29,19 @@ void AppModel::refresh() {
             if (model && model->isSelected(repository) && model->refreshOrder.admit(repository, number))
                 model->applySnapshot(snapshot, repository);
         },
-        [model, repository](const FailureReport&) {
+        [model, repository](FailureReport& failure) {
             if (model)
-                model->refreshFailed(repository);
+                model->refreshFailed(repository, failure);
         });
+}
+
+void AppModel::refreshOnActivation() {
+    if (!selectedRepositoryValue || isBusyValue)
+        return;
+    const std::optional<ReadFailure> failure = selectedReadFailure();
+    if (failure && failure->timedOut)
+        return;
+    refresh();
 }
 
 RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
@@ -46,6 +55,11 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     if (!isSelected(repository))
         return;
     setIsSwitchingRepository(false);
+    if (readFailuresValue.contains(repository.path)) {
+        QMap<QString, ReadFailure> failures = readFailuresValue;
+        failures.remove(repository.path);
+        setReadFailures(std::move(failures));
+    }
     publishSnapshot(snapshot);
     keepTickedFiles();
     keepListSelection();
@@ -136,9 +150,27 @@ void AppModel::selectChangesetAfterRefresh() {
         selectChangeset(*selectedChangesetValue);
 }
 
-void AppModel::refreshFailed(const Repository& repository) {
+void AppModel::refreshFailed(const Repository& repository, FailureReport& failure) {
+    // Recorded before the loading state ends, so that the tabs go from loading straight to the failure.
+    if (!failure.cancelled)
+        recordReadFailure(repository, failure);
     if (isSelected(repository))
         setIsSwitchingRepository(false);
+}
+
+void AppModel::recordReadFailure(const Repository& repository, FailureReport& failure) {
+    // One look at the folder, only after a failure: a vanished folder is what the sidebar row names.
+    const ReadFailure read{failure.message, !QFileInfo(repository.path).isDir(), failure.timedOut};
+    const auto known = readFailuresValue.constFind(repository.path);
+    if (known != readFailuresValue.constEnd() && *known == read) {
+        // Nothing changed since the user was told: the tabs still say it, an alert at every activation
+        // would only be in the way.
+        failure.alreadyAlerted = true;
+        return;
+    }
+    QMap<QString, ReadFailure> failures = readFailuresValue;
+    failures.insert(repository.path, read);
+    setReadFailures(std::move(failures));
 }
 
 } // namespace tandril

@@ -378,11 +378,13 @@ private Q_SLOTS:
         QCOMPARE(model.isBusy(), false);
         QCOMPARE(model.branch(), QStringLiteral("kept"));
 
-        // A failure for a repository that is no longer selected leaves the switching state alone.
+        // A failure for a repository that is no longer selected leaves the switching state alone. (Another
+        // folder: the same failure of the same one is not alerted again.)
         model.setPresentedError(std::nullopt);
+        ScratchRepository another(RepositoryKind::git, false);
+        AppModelTaskSeam::setSelectedRepository(model, another.repository());
         model.refresh();
-        AppModelTaskSeam::setSelectedRepository(model,
-                                                Repository{repository.path, RepositoryKind::mercurial});
+        AppModelTaskSeam::setSelectedRepository(model, Repository{another.path(), RepositoryKind::mercurial});
         AppModelTaskSeam::setIsSwitchingRepository(model, true);
         QTRY_VERIFY(model.presentedError().has_value());
         QCOMPARE(model.isSwitchingRepository(), true);
