@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 
 #include <ctime>
 #include <memory>
@@ -60,18 +59,9 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// Waits in an event loop of its own, as the application's, until the refresh and the loads it started have
-// ended, then lets the layouts they posted run.
+// Until the refresh and the loads it started have ended, and the layouts they posted have run.
 void settle(AppModel& model) {
-    QEventLoop loop;
-    const auto check = [&] {
-        if (model.activity().isEmpty() && !model.isLoadingDiff())
-            loop.quit();
-    };
-    QObject::connect(&model, &AppModel::activityChanged, &loop, check);
-    QObject::connect(&model, &AppModel::isLoadingDiffChanged, &loop, check);
-    while (!model.activity().isEmpty() || model.isLoadingDiff())
-        loop.exec();
+    bench::settle(model);
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::processEvents();
 }

@@ -457,7 +457,11 @@ private:
     void performRepositoryChange(const QString& title, Work work, Success onSuccess);
     FailureStep refreshAfterFailure();
 
-    // Refresh: the success step, one step per job, in this order, and its failure step.
+    // Refresh: the success step, one step per job, in this order, and its failure step. The steps assign
+    // only what differs from what is shown: a refresh that finds nothing changed changes nothing on screen
+    // and has nothing laid out again (250 history rows would be shaped anew each time).
+    template <typename T>
+    void publishIfChanged(const T& shown, T value, void (AppModel::*setter)(T));
     void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
     void publishSnapshot(const RepositorySnapshot& snapshot);
     void keepTickedFiles();

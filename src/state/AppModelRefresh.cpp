@@ -67,17 +67,24 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     selectChangesetAfterRefresh();
 }
 
+template <typename T>
+void AppModel::publishIfChanged(const T& shown, T value, void (AppModel::*setter)(T)) {
+    if (!(shown == value))
+        (this->*setter)(std::move(value));
+}
+
 void AppModel::publishSnapshot(const RepositorySnapshot& snapshot) {
-    setFiles(snapshot.files);
-    setHistory(snapshot.history);
-    setBookmarks(snapshot.bookmarks);
-    setBranch(snapshot.branch);
-    setActiveBookmark(snapshot.activeBookmark);
-    setRemotePaths(snapshot.paths);
-    setDefaultBranch(snapshot.defaultBranch);
-    setCurrentBranchIsPublished(snapshot.currentBranchIsPublished);
+    publishIfChanged(filesValue, snapshot.files, &AppModel::setFiles);
+    publishIfChanged(historyValue, snapshot.history, &AppModel::setHistory);
+    publishIfChanged(bookmarksValue, snapshot.bookmarks, &AppModel::setBookmarks);
+    publishIfChanged(branchValue, snapshot.branch, &AppModel::setBranch);
+    publishIfChanged(activeBookmarkValue, snapshot.activeBookmark, &AppModel::setActiveBookmark);
+    publishIfChanged(remotePathsValue, snapshot.paths, &AppModel::setRemotePaths);
+    publishIfChanged(defaultBranchValue, snapshot.defaultBranch, &AppModel::setDefaultBranch);
+    publishIfChanged(currentBranchIsPublishedValue, snapshot.currentBranchIsPublished,
+                     &AppModel::setCurrentBranchIsPublished);
     // The ticks follow at once (keepTickedFiles).
-    setMergeCommitPaths(snapshot.mergeCommitPaths);
+    publishIfChanged(mergeCommitPathsValue, snapshot.mergeCommitPaths, &AppModel::setMergeCommitPaths);
 }
 
 void AppModel::keepTickedFiles() {
@@ -87,7 +94,10 @@ void AppModel::keepTickedFiles() {
     // Every changed file is ticked when none of the ticked ones is left: after a switch, on first load,
     // and after a commit of everything ticked.
     QSet<QString> ticked = selectedFilePathsValue & changedPaths;
-    setSelectedFilePaths(ticked.isEmpty() ? changedPaths : ticked);
+    QSet<QString> kept = ticked.isEmpty() ? changedPaths : ticked;
+    // As the setter stores it.
+    kept.unite(mergeCommitPathsValue);
+    publishIfChanged(selectedFilePathsValue, std::move(kept), &AppModel::setSelectedFilePaths);
 }
 
 void AppModel::keepListSelection() {
@@ -99,7 +109,7 @@ void AppModel::keepListSelection() {
         if (listedPaths.contains(file.path))
             listed.insert(file);
     }
-    assignSelectedChangeFiles(listed);
+    publishIfChanged(selectedChangeFilesValue, std::move(listed), &AppModel::assignSelectedChangeFiles);
 }
 
 void AppModel::selectFileAfterRefresh(const Repository& repository) {
@@ -111,7 +121,7 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
                                     [&](const WorkingFile& file) { return target && file.path == *target; });
     if (match != filesValue.cend()) {
         const WorkingFile entry = *match;
-        setSelectedFile(entry);
+        publishIfChanged(selectedFileValue, std::optional<WorkingFile>(entry), &AppModel::setSelectedFile);
         if (selectedChangeFilesValue.isEmpty())
             assignSelectedChangeFiles({entry});
         if (tabValue == WorkspaceTab::changes)
@@ -120,7 +130,7 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
     }
     const std::optional<WorkingFile> first =
         filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
-    setSelectedFile(first);
+    publishIfChanged(selectedFileValue, first, &AppModel::setSelectedFile);
     if (tabValue != WorkspaceTab::changes)
         return;
     if (first) {
@@ -134,6 +144,7 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
 }
 
 void AppModel::selectChangesetAfterRefresh() {
+    const std::optional<Changeset> shown = selectedChangesetValue;
     std::optional<Changeset> entry;
     if (selectedChangesetValue) {
         const QString node = selectedChangesetValue->node;
@@ -144,9 +155,12 @@ void AppModel::selectChangesetAfterRefresh() {
     }
     if (!entry && !historyValue.isEmpty())
         entry = historyValue.first();
-    setSelectedChangeset(entry);
+    publishIfChanged(selectedChangesetValue, entry, &AppModel::setSelectedChangeset);
 
-    if (tabValue == WorkspaceTab::history && selectedChangesetValue)
+    // An entry that is just as it was has the same changed files and diffs: those shown stay, and so does
+    // the file the user chose among them.
+    const bool sameEntryShown = entry && shown == entry && !changesetFilesValue.isEmpty();
+    if (tabValue == WorkspaceTab::history && selectedChangesetValue && !sameEntryShown)
         selectChangeset(*selectedChangesetValue);
 }
 
