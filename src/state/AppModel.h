@@ -468,7 +468,8 @@ private:
     void keepListSelection();
     void selectFileAfterRefresh(const Repository& repository);
     void selectChangesetAfterRefresh();
-    void refreshFailed(const Repository& repository, FailureReport& failure);
+    // newest: no refresh of the repository that started later has been applied.
+    void refreshFailed(const Repository& repository, FailureReport& failure, bool newest);
     // Keeps the failure for the repository until a read of it succeeds; marks it already alerted when it
     // is the one kept.
     void recordReadFailure(const Repository& repository, FailureReport& failure);

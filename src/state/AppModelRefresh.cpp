@@ -29,9 +29,10 @@ void AppModel::refresh() {
             if (model && model->isSelected(repository) && model->refreshOrder.admit(repository, number))
                 model->applySnapshot(snapshot, repository);
         },
-        [model, repository](FailureReport& failure) {
+        [model, repository, number](FailureReport& failure) {
+            // A failure that ends after a newer refresh was applied says nothing about what that one showed.
             if (model)
-                model->refreshFailed(repository, failure);
+                model->refreshFailed(repository, failure, model->refreshOrder.admit(repository, number));
         });
 }
 
@@ -164,10 +165,15 @@ void AppModel::selectChangesetAfterRefresh() {
         selectChangeset(*selectedChangesetValue);
 }
 
-void AppModel::refreshFailed(const Repository& repository, FailureReport& failure) {
+void AppModel::refreshFailed(const Repository& repository, FailureReport& failure, bool newest) {
     // Recorded before the loading state ends, so that the tabs go from loading straight to the failure.
-    if (!failure.cancelled)
+    if (!failure.cancelled && newest) {
         recordReadFailure(repository, failure);
+        // What an earlier read published is no longer known to be true: no stale count, ticks or diff
+        // beside the failure.
+        if (isSelected(repository))
+            clearRepositoryState();
+    }
     if (isSelected(repository))
         setIsSwitchingRepository(false);
 }

@@ -155,6 +155,8 @@ private Q_SLOTS:
         waitForTheRead(model);
         QCOMPARE(alerts.count(), 1);
         QVERIFY(model.selectedReadFailure());
+        QVERIFY(model.files().isEmpty() && model.history().isEmpty());
+        QCOMPARE(model.diff(), PresentedDiffDocument::empty());
         breakage.mend(repository, shown.path);
     }
 

@@ -368,7 +368,8 @@ private Q_SLOTS:
         const Repository repository = notARepository.repository();
         AppModelTaskSeam::setSelectedRepository(model, repository);
         AppModelTaskSeam::setIsSwitchingRepository(model, true);
-        AppModelTaskSeam::setBranch(model, QStringLiteral("kept"));
+        AppModelTaskSeam::setBranch(model, QStringLiteral("earlier"));
+        AppModelTaskSeam::setFiles(model, {modified(QStringLiteral("earlier.txt"))});
         model.refresh();
         QTRY_VERIFY(model.presentedError().has_value());
         QCOMPARE(model.presentedError()->title,
@@ -376,7 +377,9 @@ private Q_SLOTS:
         QVERIFY(!model.presentedError()->message.isEmpty());
         QCOMPARE(model.isSwitchingRepository(), false);
         QCOMPARE(model.isBusy(), false);
-        QCOMPARE(model.branch(), QStringLiteral("kept"));
+        // What an earlier read published is not shown beside the failure as if it were still true.
+        QCOMPARE(model.branch(), QString());
+        QVERIFY(model.files().isEmpty());
 
         // A failure for a repository that is no longer selected leaves the switching state alone. (Another
         // folder: the same failure of the same one is not alerted again.)

@@ -101,8 +101,7 @@ void RepositorySidebarRow::paintRepository(QPainter& painter, const QStyleOption
 
 QString RepositorySidebarRow::missingFolderNote(const Repository& repository) const {
     const auto failure = model.readFailures().constFind(repository.path);
-    return failure != model.readFailures().constEnd() && failure->folderMissing ? tr("Folder Not Found")
-                                                                                : QString();
+    return failure != model.readFailures().constEnd() && failure->folderMissing ? tr("Missing") : QString();
 }
 
 void RepositorySidebarRow::paintFolder(QPainter& painter, const QStyleOptionViewItem& option,
