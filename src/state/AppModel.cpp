@@ -176,6 +176,17 @@ void AppModel::setActivity(QString value) {
     assign(activityValue, std::move(value), &AppModel::activityChanged);
 }
 
+void AppModel::setReadFailures(QMap<QString, ReadFailure> value) {
+    assign(readFailuresValue, std::move(value), &AppModel::readFailuresChanged);
+}
+
+std::optional<ReadFailure> AppModel::selectedReadFailure() const {
+    if (!selectedRepositoryValue)
+        return std::nullopt;
+    const auto entry = readFailuresValue.constFind(selectedRepositoryValue->path);
+    return entry == readFailuresValue.constEnd() ? std::nullopt : std::optional<ReadFailure>(*entry);
+}
+
 void AppModel::setPresentedError(std::optional<PresentedError> value) {
     assign(presentedErrorValue, std::move(value), &AppModel::presentedErrorChanged);
 }

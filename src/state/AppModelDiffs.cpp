@@ -149,7 +149,9 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
                          // Whoever changed the selection has set the loading flags; they are left alone.
                          if (!isSelected(repository) || selectedFileValue != file)
                              return;
-                         setDiff(std::move(*document.value));
+                         // A refresh reloads the shown file's diff; unchanged, it is not laid out again.
+                         if (*document.value != diffValue)
+                             setDiff(std::move(*document.value));
                          finishDiffLoading();
                      });
     });

@@ -90,11 +90,26 @@ void RepositorySidebarRow::paintRepository(QPainter& painter, const QStyleOption
             repository.kind);
     }
     const bool selected = option.state.testFlag(QStyle::State_Selected);
+    QRect text = row.adjusted(textOffset(repository, hasCustomIcon), 0, -4, 0);
+    const QString note = missingFolderNote(repository);
+    if (!note.isEmpty()) {
+        painter.setFont(TextStyles::caption());
+        painter.setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                : SystemColors::secondaryLabel(option.palette));
+        const int noteWidth = qMin(painter.fontMetrics().horizontalAdvance(note), text.width() / 2);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignTrailing | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(note, Qt::ElideRight, noteWidth));
+        text.setRight(text.right() - noteWidth - 6);
+    }
     painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter.setFont(TextStyles::body());
-    const QRect text = row.adjusted(textOffset(repository, hasCustomIcon), 0, -4, 0);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(displayName(repository), Qt::ElideRight, text.width()));
+}
+
+QString RepositorySidebarRow::missingFolderNote(const Repository& repository) const {
+    const auto failure = model.readFailures().constFind(repository.path);
+    return failure != model.readFailures().constEnd() && failure->folderMissing ? tr("Missing") : QString();
 }
 
 void RepositorySidebarRow::paintFolder(QPainter& painter, const QStyleOptionViewItem& option,

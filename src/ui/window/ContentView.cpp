@@ -146,8 +146,7 @@ void ContentView::setPresentedErrorBinding(std::optional<PresentedError> error) 
 }
 
 void ContentView::refreshOnActivation() {
-    if (model.selectedRepository() && !model.isBusy())
-        model.refresh();
+    model.refreshOnActivation();
 }
 
 AlertDialog* ContentView::shownAlert() const {

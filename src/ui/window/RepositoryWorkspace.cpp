@@ -17,11 +17,14 @@ namespace tandril {
 namespace {
 
 ToolbarTitleControls::Values titleValues(const AppModel& model, const Repository& repository) {
+    // A repository that could not be read is on no branch that the window knows of: what the model still
+    // holds is an earlier read's, or the start's "default".
+    const bool unread = model.selectedReadFailure().has_value();
     return {repository,
             model.repositories(),
-            model.bookmarks(),
-            model.history(),
-            model.activeBookmark().value_or(model.branch()),
+            unread ? QList<Bookmark>() : model.bookmarks(),
+            unread ? QList<Changeset>() : model.history(),
+            unread ? QString() : model.activeBookmark().value_or(model.branch()),
             model.defaultBranch()};
 }
 
