@@ -9,6 +9,10 @@
 
 #include <atomic>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace tandril::ChildProcess {
 namespace {
 
@@ -18,6 +22,21 @@ thread_local bool limitedThread = false;
 // A child that ignores the request to terminate is killed after this long, so that no thread waits for it
 // forever.
 constexpr int terminateGraceMilliseconds = 2000;
+
+// The kernel ends a read once the program has ended, however it ends: a quit, a crash or a kill. The
+// signal is sent when the thread that started the child ends, not only the process; that is sound
+// because a runner's thread waits for its child before it does anything else, so only the program's end
+// takes that thread while the child runs. SIGTERM, not SIGKILL: git and hg remove the lock files they took
+// as they end (git status takes index.lock to refresh the index).
+void endWithProgram(QProcess& process) {
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The program may have ended between the fork and the line above.
+        if (::getppid() != program)
+            ::_exit(128 + SIGTERM);
+    });
+}
 
 } // namespace
 
@@ -84,6 +103,8 @@ void configure(QProcess& process, const QString& executable, const QStringList& 
         process.setProcessEnvironment(*environment);
     // Standard input stays the application's own; a pipe left open could keep a tool waiting.
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (currentTimeLimit())
+        endWithProgram(process);
 }
 
 qint32 exitStatus(const QProcess& process) {

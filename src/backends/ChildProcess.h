@@ -18,9 +18,11 @@ namespace tandril::ChildProcess {
 std::chrono::milliseconds readingTimeLimit();
 void setReadingTimeLimit(std::chrono::milliseconds limit);
 
-// While a value lives, every command that this thread starts through the runners ends after
-// readingTimeLimit() with TimeLimitFailure. Operations the user starts (pull, push, clone, commit) run
-// without one: they may wait for a remote or do much work.
+// While a value lives, every command that this thread starts through the runners is a read: it ends after
+// readingTimeLimit() with TimeLimitFailure, and it ends with the program, as nobody is left to read what it
+// prints. Operations the user starts (pull, push, clone, commit) run without one: they may wait for a
+// remote or do much work, and they run on after the program has ended, as a tool started in a terminal
+// does.
 class ReadingTimeLimit {
 public:
     ReadingTimeLimit();
@@ -49,10 +51,11 @@ QString temporaryPath(const QString& fileName);
 bool createPrivateFile(const QString& path);
 
 // Where every QProcess that the backends and the state start gets its program, arguments, folder,
-// environment and standard input. Two kinds of child are set up apart: a Mercurial command server, spawned
-// by MercurialCommandServers with a socket for its standard input, and the applications the platform
-// launches (through GIO, or DesktopApplications::startExecutable, which tandril-open uses too), since the
-// platform sits beside the backends and cannot reach them.
+// environment and standard input; a command started under a ReadingTimeLimit also ends with the program. Two
+// kinds of child are set up apart: a Mercurial command server, spawned by MercurialCommandServers with a
+// socket for its standard input, and the applications the platform launches (through GIO, or
+// DesktopApplications::startExecutable, which tandril-open uses too), since the platform sits beside the
+// backends and cannot reach them.
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
                const std::optional<QString>& directory,
                const std::optional<QProcessEnvironment>& environment);
