@@ -126,23 +126,42 @@ std::optional<QString> findExecutable(const QString& variable, const QStringList
 }
 
 std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command) {
+    // A write's standard output goes to a file as well, not through a pipe: a write runs on after the
+    // program has ended, and a pipe that nobody reads any more would end it at its next line (hg aborts a
+    // pull, git dies of SIGPIPE). A read keeps the pipe; it ends with the program.
+    const bool read = currentTimeLimit().has_value();
     const QString errorPath = temporaryPath(command.errorFileName);
-    if (!createPrivateFile(errorPath)) {
-        QFile::remove(errorPath);
-        return std::nullopt;
-    }
+    const QString outputPath =
+        read ? QString()
+             : temporaryPath(QFileInfo(command.errorFileName).completeBaseName() + QStringLiteral(".stdout"));
     struct RemoveOnExit {
-        QString path;
-        ~RemoveOnExit() { QFile::remove(path); }
-    } cleanup{errorPath};
+        QStringList paths;
+        ~RemoveOnExit() {
+            for (const QString& path : paths)
+                QFile::remove(path);
+        }
+    } cleanup{{errorPath, outputPath}};
+    if (!createPrivateFile(errorPath) || (!read && !createPrivateFile(outputPath)))
+        return std::nullopt;
+    // Opened before the child starts and unlinked once it holds them, so that no file is left behind when
+    // the program ends first.
+    QFile errorFile(errorPath);
+    QFile outputFile(outputPath);
+    if (!errorFile.open(QIODevice::ReadOnly) || (!read && !outputFile.open(QIODevice::ReadOnly)))
+        return std::nullopt;
 
     QProcess process;
     configure(process, command.executable, command.arguments, command.directory, command.environment);
     process.setStandardErrorFile(errorPath, QIODevice::Truncate);
+    if (!read)
+        process.setStandardOutputFile(outputPath, QIODevice::Truncate);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw PlatformError(process.errorString());
-    // waitForFinished keeps draining the standard-output pipe; standard error goes to the file.
+    QFile::remove(errorPath);
+    if (!read)
+        QFile::remove(outputPath);
+    // waitForFinished keeps draining a read's standard-output pipe.
     const std::optional<std::chrono::milliseconds> limit = currentTimeLimit();
     process.waitForFinished(limit ? int(limit->count()) : -1);
     const bool finished = process.state() == QProcess::NotRunning;
@@ -150,10 +169,8 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
         stop(process);
 
     CommandOutput output;
-    output.stdout = process.readAllStandardOutput();
-    QFile errorFile(errorPath);
-    if (errorFile.open(QIODevice::ReadOnly))
-        output.stderr = errorFile.readAll();
+    output.stdout = read ? process.readAllStandardOutput() : outputFile.readAll();
+    output.stderr = errorFile.readAll();
     if (!finished)
         throw TimeLimitFailure(command.displayName, command.directory.value_or(QDir::currentPath()),
                                std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),

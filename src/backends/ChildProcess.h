@@ -67,9 +67,10 @@ qint32 exitStatus(const QProcess& process);
 // the fixed locations in order. The search path is never consulted.
 std::optional<QString> findExecutable(const QString& variable, const QStringList& fixedLocations);
 
-// What a synchronous runner does between finding the tool and judging its status: standard output through
-// a pipe, standard error into a private file named errorFileName, which is gone when this returns.
-// No value when the error file cannot be created (nothing was started then). Throws PlatformError when the
+// What a synchronous runner does between finding the tool and judging its status: standard error into a
+// private file named errorFileName, standard output through a pipe for a read and into a private file beside
+// it for a write; the files are gone from the folder once the child has them open.
+// No value when a file cannot be created (nothing was started then). Throws PlatformError when the
 // child cannot be started, and TimeLimitFailure (naming displayName) when it outlives currentTimeLimit().
 struct SynchronousCommand {
     QString executable;

@@ -2,6 +2,7 @@
 #include "backends/ChildProcess.h"
 #include "backends/CommandRunner.h"
 #include "backends/git/GitRunner.h"
+#include "backends/mercurial/MercurialRunner.h"
 #include "support/ScratchRepository.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ namespace {
 // command is still blocked, as the application does at quit.
 constexpr char caseVariable[] = "TANDRIL_TEST_QUITTING_WITH";
 constexpr char repositoryVariable[] = "TANDRIL_TEST_QUITTING_IN";
+constexpr char sourceVariable[] = "TANDRIL_TEST_QUITTING_FROM";
 
 std::optional<pid_t> onlyChild() {
     const QDir tasks(QStringLiteral("/proc/self/task"));
@@ -45,10 +47,10 @@ std::optional<pid_t> onlyChild() {
     return std::nullopt;
 }
 
-int quitWhileRunning(const QByteArray& which, const QString& repository) {
-    const QFuture<void> running = QtConcurrent::run(&BackgroundThreads::work(), [which, repository] {
+int quitWhileRunning(const QByteArray& which, const QString& repository, const QString& source) {
+    const QFuture<void> running = QtConcurrent::run(&BackgroundThreads::work(), [which, repository, source] {
         std::optional<ChildProcess::ReadingTimeLimit> read;
-        if (which != "write")
+        if (which.endsWith("read"))
             read.emplace();
         try {
             if (which == "read")
@@ -59,9 +61,11 @@ int quitWhileRunning(const QByteArray& which, const QString& repository) {
                                             repository,
                                             GitBackend::readOnlyEnvironment()},
                                            [] { return false; });
-            else
+            else if (which == "commit")
                 GitBackend::run({QStringLiteral("commit"), QStringLiteral("-m"), QStringLiteral("At quit")},
                                 repository);
+            else
+                MercurialBackend::run({QStringLiteral("pull"), QStringLiteral("--"), source}, repository);
         } catch (...) {
         }
     });
@@ -110,38 +114,56 @@ private Q_SLOTS:
         QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
 
-    // A read blocked on a FIFO named by core.excludesFile ends with the program that started it; a commit
-    // the user started, blocked in its hook, runs on and records.
+    // A read blocked on a FIFO named by core.excludesFile ends with the program that started it. A commit the
+    // user started, blocked in its hook, and a pull blocked in the source's hook run on and record, though
+    // nobody is left to read what they print.
     void readsEndWithTheProgramWritesRunOn_data() {
         QTest::addColumn<QByteArray>("which");
-        QTest::newRow("read") << QByteArray("read");
-        QTest::newRow("cancellable read") << QByteArray("cancellable read");
-        QTest::newRow("write") << QByteArray("write");
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::newRow("read") << QByteArray("read") << RepositoryKind::git;
+        QTest::newRow("cancellable read") << QByteArray("cancellable read") << RepositoryKind::git;
+        QTest::newRow("git commit") << QByteArray("commit") << RepositoryKind::git;
+        QTest::newRow("hg pull") << QByteArray("pull") << RepositoryKind::mercurial;
     }
 
     void readsEndWithTheProgramWritesRunOn() {
         QFETCH(QByteArray, which);
-        const bool write = which == "write";
-        ScratchRepository repository(RepositoryKind::git);
-        repository.write(QStringLiteral("a.txt"), "one\n");
-        repository.commitAll(QStringLiteral("First"));
-        repository.write(QStringLiteral("a.txt"), "two\n");
-        repository.git({QStringLiteral("add"), QStringLiteral("a.txt")});
-        const QString fifo = repository.filePath(QStringLiteral(".git/blocking"));
+        QFETCH(RepositoryKind, kind);
+        const bool write = !which.endsWith("read");
+        ScratchRepository source(kind);
+        source.write(QStringLiteral("a.txt"), "one\n");
+        source.commitAll(QStringLiteral("First"));
+        ScratchRepository clone(kind, false);
+        const ScratchRepository& repository = kind == RepositoryKind::git ? source : clone;
+        const QString fifo = source.filePath(kind == RepositoryKind::git ? QStringLiteral(".git/blocking")
+                                                                         : QStringLiteral(".hg/blocking"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        if (write) {
-            const QString hook = repository.filePath(QStringLiteral(".git/hooks/pre-commit"));
-            test::writeFile(hook, "#!/bin/sh\ncat " + test::shellQuoted(fifo) + " >/dev/null\n");
+        const QByteArray blocks = "cat " + test::shellQuoted(fifo) + " >/dev/null";
+        if (which == "pull") {
+            test::runTool(QStringLiteral("hg"),
+                          {QStringLiteral("clone"), QStringLiteral("-q"), source.path(), clone.path()},
+                          clone.path());
+            source.write(QStringLiteral("a.txt"), "two\n");
+            source.commitAll(QStringLiteral("At quit"));
+            source.write(QStringLiteral(".hg/hgrc"), "[hooks]\npreoutgoing = " + blocks + "\n");
+        } else {
+            source.write(QStringLiteral("a.txt"), "two\n");
+            source.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+        }
+        if (which == "commit") {
+            const QString hook = source.filePath(QStringLiteral(".git/hooks/pre-commit"));
+            test::writeFile(hook, "#!/bin/sh\n" + blocks + "\n");
             QVERIFY(QFile::setPermissions(hook, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ExeOwner));
-        } else {
-            repository.git({QStringLiteral("config"), QStringLiteral("core.excludesFile"), fifo});
+        } else if (!write) {
+            source.git({QStringLiteral("config"), QStringLiteral("core.excludesFile"), fifo});
         }
 
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(caseVariable), QString::fromLatin1(which));
         environment.insert(QString::fromLatin1(repositoryVariable), repository.path());
+        environment.insert(QString::fromLatin1(sourceVariable), source.path());
         program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(program.waitForFinished(30000));
@@ -168,19 +190,26 @@ private Q_SLOTS:
             QCOMPARE(WTERMSIG(*status), SIGTERM);
             return;
         }
-        QVERIFY2(!endOf(child, std::chrono::milliseconds(500)), "the commit ended with the program");
+        QVERIFY2(!endOf(child, std::chrono::milliseconds(500)), "the write ended with the program");
         release(fifo);
-        QVERIFY(endOf(child, std::chrono::seconds(20)));
+        const std::optional<int> status = endOf(child, std::chrono::seconds(20));
+        QVERIFY(status);
         ended = true;
-        QCOMPARE(repository.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
-                 QByteArray("At quit\n"));
+        QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 0, qPrintable(QString::number(*status)));
+        const QByteArray last =
+            kind == RepositoryKind::git
+                ? repository.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
+                : repository.hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("tip"),
+                                 QStringLiteral("-T"), QStringLiteral("{desc}\n")});
+        QCOMPARE(last, QByteArray("At quit\n"));
     }
 };
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     if (const QByteArray which = qgetenv(caseVariable); !which.isEmpty())
-        return quitWhileRunning(which, qEnvironmentVariable(repositoryVariable));
+        return quitWhileRunning(which, qEnvironmentVariable(repositoryVariable),
+                                qEnvironmentVariable(sourceVariable));
     CommandsAtQuitTest test;
     return QTest::qExec(&test, argc, argv);
 }
