@@ -102,6 +102,26 @@ void DiffView::setDocument(const PresentedDiffDocument& document) {
     refresh();
 }
 
+void DiffView::revealFile(qsizetype file) {
+    // The n-th file row of either layout is the n-th file's, for a document made with a row for each.
+    const auto nthFileRow = [file](const auto& rows, const auto& isFileRow) -> std::optional<qint64> {
+        qsizetype seen = 0;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (isFileRow(rows[row]) && seen++ == file)
+                return row;
+        }
+        return std::nullopt;
+    };
+    if (const auto row = nthFileRow(shownDocument.unifiedLines, [](const PresentedDiffLine& line) {
+            return line.kind == DiffLineKind::file;
+        }))
+        unified->scrollToRow(*row);
+    if (const auto row = nthFileRow(shownDocument.splitLines, [](const SplitDiffLine& line) {
+            return line.left && line.left->kind == DiffLineKind::file;
+        }))
+        split->scrollToRow(*row);
+}
+
 DiffLayout DiffView::layout() const {
     return fromRawValue<DiffLayout>(defaults.string(diffLayoutKey).value_or(rawValue(DiffLayout::unified)))
         .value_or(DiffLayout::unified);
@@ -114,11 +134,12 @@ void DiffView::selectLayout(DiffLayout chosen) {
 QString DiffView::title() const {
     if (model.tab() == WorkspaceTab::changes)
         return model.selectedFile() ? model.selectedFile()->path : QStringLiteral("Diff");
+    // Without an entry the pane shows a comparison whole, whichever of its files is chosen in the list.
+    if (!model.selectedChangeset())
+        return QStringLiteral("Comparison");
     if (model.selectedChangesetFile())
         return model.selectedChangesetFile()->path;
-    if (model.selectedChangeset())
-        return model.selectedChangeset()->summary;
-    return QStringLiteral("Comparison");
+    return model.selectedChangeset()->summary;
 }
 
 DiffView::Content DiffView::content() const {

@@ -159,7 +159,12 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
         refreshFiles();
     });
     connect(&model, &AppModel::changesetFilesChanged, this, &HistoryView::refreshFiles);
-    connect(&model, &AppModel::diffChanged, this, [this] { diff->setDocument(model.diff()); });
+    connect(&model, &AppModel::diffChanged, this, [this] {
+        diff->setDocument(model.diff());
+        // A comparison's files are known to be its own once its document is shown.
+        refreshFiles();
+    });
+    connect(files, &ChangesetFilesList::comparedFileChosen, diff, &DiffView::revealFile);
     diff->setDocument(model.diff());
     refreshHistory();
     refreshDetail();
@@ -173,7 +178,10 @@ ListColumn HistoryView::historyColumn() const {
 HistoryView::FilesColumn HistoryView::filesColumn() const {
     if (model.changesetFiles().isEmpty())
         return FilesColumn::placeholder;
-    return model.selectedChangeset() ? FilesColumn::list : FilesColumn::nothing;
+    if (model.selectedChangeset())
+        return FilesColumn::list;
+    // Without an entry, files that are those of the diff shown are a comparison's, listed to move through it.
+    return model.changesetFiles() == model.diff().files ? FilesColumn::list : FilesColumn::nothing;
 }
 
 QString HistoryView::filesPlaceholder() const {

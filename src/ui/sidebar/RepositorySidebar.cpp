@@ -4,6 +4,7 @@
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/sidebar/RepositorySidebarRow.h"
+#include "ui/style/Marks.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/Divider.h"
@@ -212,6 +213,8 @@ void AddMenuButton::paintEvent(QPaintEvent*) {
     chevron.lineTo(chevronLeft + chevronWidth - 1, middle - 1.2);
     painter.setPen(QPen(tint, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(chevron);
+    if (Marks::showsFocus(*this))
+        Marks::paintFocusRing(painter, rect(), palette(), palette().color(QPalette::Window));
 }
 
 // ---- Activity text

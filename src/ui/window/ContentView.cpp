@@ -120,6 +120,21 @@ void ContentView::showDetail() {
         split->setSizes(sizes);
 }
 
+void ContentView::setSheetActions(QList<QAction*> actions) {
+    sheetActions = std::move(actions);
+    for (SheetSlot& slot : sheets) {
+        if (slot.sheet)
+            slot.sheet->addActions(sheetActions);
+    }
+}
+
+void ContentView::dismissSheets() {
+    for (SheetSlot& slot : sheets) {
+        if (slot.sheet)
+            slot.sheet->dismiss();
+    }
+}
+
 std::optional<PresentedError> ContentView::presentedErrorBinding() const {
     if (model.showCloneSheet())
         return std::nullopt;
@@ -174,6 +189,7 @@ void ContentView::sheetFlagsChanged() {
                 if (target)
                     (target.data()->*setShown)(false);
             });
+            slot.sheet->addActions(sheetActions);
             slot.sheet->open();
         }
     }

@@ -67,6 +67,12 @@ WorkspaceToolbar::WorkspaceToolbar(AppModel& appModel, const Repository& shown, 
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(symbolAction)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
+    // A toolbar keeps its buttons out of the keyboard's way; these are the window's own controls, which the
+    // keyboard reaches as it does the title controls.
+    for (QAction* button : {pull, push, showInFinder, openInTerminal}) {
+        if (QWidget* widget = widgetForAction(button))
+            widget->setFocusPolicy(Qt::TabFocus);
+    }
 
     connect(&model, &AppModel::changed, this, &WorkspaceToolbar::refresh);
     refresh();
