@@ -92,6 +92,26 @@ bool createPrivateFile(const QString& path) {
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+OutputFile::OutputFile(QString path)
+    : filePath(std::move(path))
+    , file(filePath) {
+    if (createPrivateFile(filePath))
+        file.open(QIODevice::ReadOnly);
+}
+
+OutputFile::~OutputFile() {
+    unlink();
+}
+
+void OutputFile::unlink() {
+    QFile::remove(filePath);
+}
+
+QByteArray OutputFile::read() {
+    file.seek(0);
+    return file.readAll();
+}
+
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
                const std::optional<QString>& directory,
                const std::optional<QProcessEnvironment>& environment) {
@@ -130,37 +150,25 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
     // program has ended, and a pipe that nobody reads any more would end it at its next line (hg aborts a
     // pull, git dies of SIGPIPE). A read keeps the pipe; it ends with the program.
     const bool read = currentTimeLimit().has_value();
-    const QString errorPath = temporaryPath(command.errorFileName);
-    const QString outputPath =
-        read ? QString()
-             : temporaryPath(QFileInfo(command.errorFileName).completeBaseName() + QStringLiteral(".stdout"));
-    struct RemoveOnExit {
-        QStringList paths;
-        ~RemoveOnExit() {
-            for (const QString& path : paths)
-                QFile::remove(path);
-        }
-    } cleanup{{errorPath, outputPath}};
-    if (!createPrivateFile(errorPath) || (!read && !createPrivateFile(outputPath)))
-        return std::nullopt;
-    // Opened before the child starts and unlinked once it holds them, so that no file is left behind when
-    // the program ends first.
-    QFile errorFile(errorPath);
-    QFile outputFile(outputPath);
-    if (!errorFile.open(QIODevice::ReadOnly) || (!read && !outputFile.open(QIODevice::ReadOnly)))
+    OutputFile error(temporaryPath(command.errorFileName));
+    std::optional<OutputFile> output;
+    if (!read)
+        output.emplace(
+            temporaryPath(QFileInfo(command.errorFileName).completeBaseName() + QStringLiteral(".stdout")));
+    if (!error.isOpen() || (output && !output->isOpen()))
         return std::nullopt;
 
     QProcess process;
     configure(process, command.executable, command.arguments, command.directory, command.environment);
-    process.setStandardErrorFile(errorPath, QIODevice::Truncate);
-    if (!read)
-        process.setStandardOutputFile(outputPath, QIODevice::Truncate);
+    process.setStandardErrorFile(error.path(), QIODevice::Truncate);
+    if (output)
+        process.setStandardOutputFile(output->path(), QIODevice::Truncate);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw PlatformError(process.errorString());
-    QFile::remove(errorPath);
-    if (!read)
-        QFile::remove(outputPath);
+    error.unlink();
+    if (output)
+        output->unlink();
     // waitForFinished keeps draining a read's standard-output pipe.
     const std::optional<std::chrono::milliseconds> limit = currentTimeLimit();
     process.waitForFinished(limit ? int(limit->count()) : -1);
@@ -168,15 +176,15 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
     if (!finished)
         stop(process);
 
-    CommandOutput output;
-    output.stdout = read ? process.readAllStandardOutput() : outputFile.readAll();
-    output.stderr = errorFile.readAll();
+    CommandOutput result;
+    result.stdout = output ? output->read() : process.readAllStandardOutput();
+    result.stderr = error.read();
     if (!finished)
         throw TimeLimitFailure(command.displayName, command.directory.value_or(QDir::currentPath()),
                                std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
-                               utf8OrEmpty(output.stderr));
-    output.status = exitStatus(process);
-    return output;
+                               utf8OrEmpty(result.stderr));
+    result.status = exitStatus(process);
+    return result;
 }
 
 } // namespace tandril::ChildProcess

@@ -2,6 +2,7 @@
 
 #include "model/Repository.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -49,6 +50,29 @@ QString temporaryPath(const QString& fileName);
 // Creates the file empty, exclusively and readable by its owner only: /tmp is shared, and a tool's
 // output can hold working-copy content. False when it cannot be created or the path is not absolute.
 bool createPrivateFile(const QString& path);
+
+// A file that a child writes its output to: made with createPrivateFile and held open for reading from
+// before the child starts; unlinked once the child has it open, so that it is never left behind, however
+// the program ends. The path is removed with the value in any case.
+class OutputFile {
+public:
+    explicit OutputFile(QString path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // False when the file could not be made or opened; nothing may be started then.
+    bool isOpen() const { return file.isOpen(); }
+    const QString& path() const { return filePath; }
+    // Once the child holds the file.
+    void unlink();
+    // What the child wrote so far.
+    QByteArray read();
+
+private:
+    QString filePath;
+    QFile file;
+};
 
 // Where every QProcess that the backends and the state start gets its program, arguments, folder,
 // environment and standard input; a command started under a ReadingTimeLimit also ends with the program. Two

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -164,6 +165,12 @@ private Q_SLOTS:
         environment.insert(QString::fromLatin1(caseVariable), QString::fromLatin1(which));
         environment.insert(QString::fromLatin1(repositoryVariable), repository.path());
         environment.insert(QString::fromLatin1(sourceVariable), source.path());
+        // The runners' files are the program's own: none is left behind when it ends first.
+        const QTemporaryDir temporary;
+        environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        const auto leftBehind = [&temporary] {
+            return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
         program.setProcessEnvironment(environment);
         program.start(QCoreApplication::applicationFilePath(), {});
         QVERIFY(program.waitForFinished(30000));
@@ -188,6 +195,7 @@ private Q_SLOTS:
             ended = true;
             QVERIFY(WIFSIGNALED(*status));
             QCOMPARE(WTERMSIG(*status), SIGTERM);
+            QCOMPARE(leftBehind(), QStringList());
             return;
         }
         QVERIFY2(!endOf(child, std::chrono::milliseconds(500)), "the write ended with the program");
@@ -202,6 +210,7 @@ private Q_SLOTS:
                 : repository.hg({QStringLiteral("log"), QStringLiteral("-r"), QStringLiteral("tip"),
                                  QStringLiteral("-T"), QStringLiteral("{desc}\n")});
         QCOMPARE(last, QByteArray("At quit\n"));
+        QCOMPARE(leftBehind(), QStringList());
     }
 };
 
