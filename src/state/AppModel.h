@@ -247,6 +247,9 @@ public:
                                 const Changeset& changeset, const WorkingFile& file);
 
     // Repository icons: one PNG per repository in Application Support, mapped by path.
+    // Each is kept in memory no larger than this square, whatever its file holds: the icon the settings sheet
+    // makes, and more than any view draws (the sheet's well, 76 points, on a 3× screen).
+    static constexpr int repositoryIconPixels = 256;
     // Throws PlatformError.
     static QString repositoryIconsDirectory(bool create);
     void loadRepositoryIcons();
