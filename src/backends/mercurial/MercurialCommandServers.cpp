@@ -4,15 +4,15 @@
 #include "backends/ChildProcess.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
 #include "backends/mercurial/MercurialRunner.h"
+#include "backends/mercurial/MercurialServerProcess.h"
+#include "backends/mercurial/MercurialServerProtocol.h"
 #include "model/Failures.h"
 #include "model/Text.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -21,69 +21,22 @@
 #include <thread>
 #include <vector>
 
-#include <cerrno>
-#include <csignal>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tandril::MercurialBackend::CommandServers {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = ServerProcess::Clock;
 using std::chrono::milliseconds;
+using namespace ServerProtocol;
 
-// Long enough for a debugger's breakpoint or a job suspended by mistake to be told from a server that
-// is merely busy; a server at work on a long status is running, never stopped.
-constexpr auto stoppedLimit = std::chrono::seconds(3);
-constexpr auto stateCheckInterval = milliseconds(200);
-// The slice between two looks at cancellation, as the cancellable runner polls its child.
-constexpr int cancellablePollMilliseconds = 5;
-constexpr int pollMilliseconds = 100;
 // A cancelled command that ends within this moment leaves its server usable.
 constexpr auto cancelledCommandGrace = milliseconds(200);
 constexpr auto endGrace = milliseconds(1000);
-// The greeting is a line of capabilities and a few more; a longer one is no greeting.
-constexpr quint32 greetingLimit = 64 * 1024;
-// More than any output that a read of ours lets through a server at once (hg writes one frame for each
-// write, a file's whole text in one); a longer frame is taken for bytes that are no frame.
-constexpr quint32 frameLimit = 256 * 1024 * 1024;
-// A frame's bytes are read in slices of this, so what is held grows only with what has arrived.
-constexpr quint32 readSlice = 1024 * 1024;
-
 qint64 realTimeNow() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + qint64(now.tv_nsec);
-}
-
-// The state letter of /proc/<pid>/stat; 'T' and 't' are stopped.
-char processState(pid_t pid) {
-    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
-    QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = file.read(512);
-    // The name in parentheses may hold anything, a ")" too; the state follows the last one.
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0 || close + 2 >= text.size())
-        return 0;
-    return text[close + 2];
-}
-
-bool isStopped(pid_t pid) {
-    const char state = processState(pid);
-    return state == 'T' || state == 't';
-}
-
-void closeDescriptor(int& descriptor) {
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
 }
 
 struct Server {
@@ -98,12 +51,10 @@ struct Server {
     bool unsure = false;
     // The repository's configuration has a hook on status.
     bool statusHooked = false;
-    // Held while the server serves a command (or starts); whoever holds it owns pid and the descriptors.
+    // Held while the server serves a command (or starts); whoever holds it owns the process.
     std::mutex busy;
-    // Atomic for stopAll, which kills a busy server without holding it.
-    std::atomic<pid_t> pid = -1;
-    int input = -1;
-    int output = -1;
+    // Set once, under the pool's lock, as it starts; stopAll kills a busy one through it without holding it.
+    std::unique_ptr<ServerProcess> process;
     // Written by the thread that holds busy (a server that cannot start, or that broke the protocol);
     // read by others under the pool's lock alone.
     std::atomic<bool> failedToStart = false;
@@ -117,23 +68,16 @@ struct Server {
     ~Server() { kill(); }
 
     void kill() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-        closeDescriptor(input);
-        closeDescriptor(output);
+        if (process)
+            process->end();
     }
+
+    std::optional<pid_t> pid() const { return process ? process->id() : std::nullopt; }
 
     // Whether a file the server read has changed since, so that it may no longer answer as plain hg would.
     bool isOutdated() const { return unsure || stampOf(watched) != stamp; }
 
-    bool hasEnded() {
-        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == pid)
-            pid = -1;
-        return pid <= 0;
-    }
+    bool hasEnded() { return !process || process->hasEnded(); }
 };
 
 using Servers = std::vector<std::shared_ptr<Server>>;
@@ -259,9 +203,8 @@ std::optional<Clock::time_point> takeSurplus(Pool& servers, Clock::time_point no
 // stop, is killed. Every process is waited for, so none is left as a zombie.
 void endServers(Pool& servers, const Servers& ended) {
     for (const std::shared_ptr<Server>& server : ended) {
-        closeDescriptor(server->input);
-        if (server->pid > 0)
-            ::kill(server->pid, SIGCONT);
+        if (server->process)
+            server->process->closeInput();
     }
     const Clock::time_point deadline = Clock::now() + endGrace;
     std::unique_lock lock(servers.mutex);
@@ -291,266 +234,6 @@ void keepServersFew() {
             servers.changed.wait(lock);
         }
     }
-}
-
-// What a wait for the server's next bytes came to. invalid: bytes the protocol does not allow (no greeting,
-// an unknown channel, a result of another size, a length beyond the limit).
-enum class Waited { ready, closed, cancelled, timedOut, unresponsive, invalid };
-
-class Waiting {
-public:
-    Waiting(pid_t pid, const CommandRunner::CancellationCheck* isCancelled,
-            std::optional<Clock::time_point> deadline)
-        : pid(pid)
-        , isCancelled(isCancelled)
-        , deadline(deadline) {}
-
-    Waited readable(int descriptor) {
-        pollfd watched{descriptor, POLLIN, 0};
-        for (;;) {
-            const int ready =
-                ::poll(&watched, 1, isCancelled ? cancellablePollMilliseconds : pollMilliseconds);
-            if (ready > 0)
-                return Waited::ready;
-            if (ready < 0 && errno != EINTR)
-                return Waited::closed;
-            if (isCancelled && (*isCancelled)())
-                return Waited::cancelled;
-            const Clock::time_point now = Clock::now();
-            if (deadline && now >= *deadline)
-                return Waited::timedOut;
-            if (now >= nextStateCheck) {
-                nextStateCheck = now + stateCheckInterval;
-                if (!isStopped(pid))
-                    stoppedSince.reset();
-                else if (!stoppedSince)
-                    stoppedSince = now;
-                else if (now - *stoppedSince >= stoppedLimit)
-                    return Waited::unresponsive;
-            }
-        }
-    }
-
-private:
-    pid_t pid;
-    const CommandRunner::CancellationCheck* isCancelled;
-    std::optional<Clock::time_point> deadline;
-    std::optional<Clock::time_point> stoppedSince;
-    Clock::time_point nextStateCheck = Clock::now() + stateCheckInterval;
-};
-
-Waited readExactly(Server& server, Waiting& waiting, char* buffer, size_t size) {
-    while (size > 0) {
-        const Waited waited = waiting.readable(server.output);
-        if (waited != Waited::ready)
-            return waited;
-        const ssize_t count = ::read(server.output, buffer, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return Waited::closed;
-        buffer += count;
-        size -= size_t(count);
-    }
-    return Waited::ready;
-}
-
-bool sendAll(int descriptor, const QByteArray& data) {
-    const char* next = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        // MSG_NOSIGNAL: a server that has gone must not end the application with SIGPIPE.
-        const ssize_t sent = ::send(descriptor, next, size_t(left), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        next += sent;
-        left -= sent;
-    }
-    return true;
-}
-
-QByteArray bigEndian(quint32 value) {
-    QByteArray bytes(4, '\0');
-    for (int index = 3; index >= 0; --index) {
-        bytes[index] = char(value & 0xff);
-        value >>= 8;
-    }
-    return bytes;
-}
-
-quint32 fromBigEndian(const char* bytes) {
-    quint32 value = 0;
-    for (int index = 0; index < 4; ++index)
-        value = (value << 8) | quint8(bytes[index]);
-    return value;
-}
-
-// One frame from the server: a channel letter, a big-endian length, and for output channels that many
-// bytes. The greeting on "o", then for "runcommand\n" "branch" its output and its result on "r":
-//   "o\0\0\0K" "capabilities: getencoding runcommand\nencoding: UTF-8\npid: 31775\npgid: 30865"
-//   "o\0\0\0\x08" "default\n"   "r\0\0\0\x04" "\0\0\0\0"
-struct Frame {
-    char channel = 0;
-    quint32 length = 0;
-    QByteArray data;
-};
-
-// A channel a client must know ('I', 'L') or that a command of ours writes on: output, error, debug
-// output, the result. Text that something else wrote to the server's output (an extension's print at
-// import) reads as an unknown channel, or as a length beyond the limit.
-Waited readFrame(Server& server, Waiting& waiting, Frame& frame, quint32 limit = frameLimit) {
-    std::array<char, 5> header{};
-    if (const Waited waited = readExactly(server, waiting, header.data(), header.size());
-        waited != Waited::ready)
-        return waited;
-    frame.channel = header[0];
-    frame.length = fromBigEndian(header.data() + 1);
-    frame.data.clear();
-    switch (frame.channel) {
-    case 'I':
-    case 'L':
-        // Input requests carry the most they want to read, no data.
-        return Waited::ready;
-    case 'r':
-        if (frame.length != 4)
-            return Waited::invalid;
-        break;
-    case 'o':
-    case 'e':
-    case 'd':
-        if (frame.length > limit)
-            return Waited::invalid;
-        break;
-    default:
-        return Waited::invalid;
-    }
-    while (frame.data.size() < qsizetype(frame.length)) {
-        const qsizetype held = frame.data.size();
-        const quint32 slice = std::min<quint32>(readSlice, frame.length - quint32(held));
-        frame.data.resize(held + slice);
-        if (const Waited waited = readExactly(server, waiting, frame.data.data() + held, slice);
-            waited != Waited::ready)
-            return waited;
-    }
-    return Waited::ready;
-}
-
-// "capabilities: getencoding runcommand\nencoding: UTF-8\npid: 31775\npgid: 30865" on the output channel.
-bool isGreeting(const Frame& hello) {
-    if (hello.channel != 'o' || !hello.data.startsWith("capabilities:"))
-        return false;
-    const QByteArray capabilities = hello.data.left(hello.data.indexOf('\n')).mid(13);
-    return capabilities.split(' ').contains("runcommand");
-}
-
-// The command's arguments as runcommand takes them: joined by NUL, after their length; none when an
-// argument holds a NUL itself.
-std::optional<QByteArray> encodedCommand(const QStringList& arguments) {
-    QByteArray joined;
-    for (qsizetype index = 0; index < arguments.size(); ++index) {
-        if (index > 0)
-            joined += '\0';
-        const QByteArray argument = arguments[index].toUtf8();
-        if (argument.contains('\0'))
-            return std::nullopt;
-        joined += argument;
-    }
-    return "runcommand\n" + bigEndian(quint32(joined.size())) + joined;
-}
-
-// Sends a command and collects its answer up to its result; ready once the result came.
-Waited converse(Server& server, Waiting& waiting, const QByteArray& command, CommandOutput& output) {
-    if (!sendAll(server.input, command))
-        return Waited::closed;
-    Frame frame;
-    for (;;) {
-        if (const Waited waited = readFrame(server, waiting, frame); waited != Waited::ready)
-            return waited;
-        switch (frame.channel) {
-        case 'o':
-            output.stdout += frame.data;
-            break;
-        case 'e':
-            output.stderr += frame.data;
-            break;
-        case 'r':
-            output.status = qint32(fromBigEndian(frame.data.constData()));
-            return Waited::ready;
-        case 'I':
-        case 'L':
-            // --noninteractive keeps hg from asking; should it ask all the same, it reads the end of input.
-            if (!sendAll(server.input, bigEndian(0)))
-                return Waited::closed;
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-struct Spawned {
-    pid_t pid = -1;
-    int input = -1;
-    int output = -1;
-};
-
-std::optional<Spawned> spawn(const QString& program, const QProcessEnvironment& environment,
-                             const QString& directory) {
-    int input[2];
-    int output[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0)
-        return std::nullopt;
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        ::close(input[0]);
-        ::close(input[1]);
-        return std::nullopt;
-    }
-    const QByteArray executable = QFile::encodeName(program);
-    const QByteArray folder = QFile::encodeName(directory);
-    std::vector<QByteArray> argumentBytes{executable, "--noninteractive", "serve", "--cmdserver", "pipe"};
-    std::vector<QByteArray> environmentBytes;
-    for (const QString& entry : environment.toStringList())
-        environmentBytes.push_back(entry.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& bytes : argumentBytes)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (QByteArray& bytes : environmentBytes)
-        envp.push_back(bytes.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    // What a command writes to standard error comes on its own channel; the server's own is not read.
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
-        sigaddset(&signals, signal);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int failed =
-        ::posix_spawn(&pid, executable.constData(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(input[1]);
-    ::close(output[1]);
-    if (failed != 0) {
-        ::close(input[0]);
-        ::close(output[0]);
-        return std::nullopt;
-    }
-    return Spawned{pid, input[0], output[0]};
 }
 
 void registerEnd() {
@@ -673,7 +356,7 @@ private:
             return Attempt::retired;
         } else if (server->failedToStart) {
             return Attempt::noServer;
-        } else if (server->hasEnded() || isStopped(server->pid)) {
+        } else if (server->hasEnded() || server->process->isStopped()) {
             discard(*server);
             return Attempt::again;
         }
@@ -694,36 +377,28 @@ private:
         server.stamp = stampOf(server.watched);
         const qint64 started = realTimeNow();
         std::optional<ConfigurationSources> sources;
-        if (const std::optional<Spawned> spawned =
-                spawn(server.program, server.environment, server.directory)) {
+        if (std::unique_ptr<ServerProcess> process =
+                ServerProcess::start(server.program, server.environment, server.directory)) {
             bool quitting = false;
             {
                 // Under the lock: stopAll either sees the process or is seen here, so that no server
                 // started as all stop outlives them.
                 const std::lock_guard lock(pool().mutex);
-                server.pid = spawned->pid;
-                server.input = spawned->input;
-                server.output = spawned->output;
+                server.process = std::move(process);
                 quitting = pool().stopped;
             }
             if (quitting) {
                 server.kill();
                 return Attempt::noServer;
             }
-            Waiting waiting(server.pid, isCancelled, deadline());
-            Frame hello;
-            Waited waited = readFrame(server, waiting, hello, greetingLimit);
-            if (waited == Waited::ready && !isGreeting(hello))
-                waited = Waited::invalid;
+            Read read = readGreeting(server.process->reader(isCancelled, deadline()));
             CommandOutput said;
-            if (waited == Waited::ready) {
-                Waiting answering(server.pid, isCancelled, deadline());
-                waited = converse(server, answering,
-                                  *encodedCommand(fixedArguments() + configurationSourceArguments()), said);
-            }
-            if (waited == Waited::cancelled || waited == Waited::timedOut || waited == Waited::unresponsive)
-                return failed(server, waited, {});
-            if (waited == Waited::ready && said.status == 0)
+            if (read == Read::ready)
+                read = conversed(server, *encodedCommand(fixedArguments() + configurationSourceArguments()),
+                                 said);
+            if (read == Read::cancelled || read == Read::timedOut || read == Read::unresponsive)
+                return failed(server, read, {});
+            if (read == Read::ready && said.status == 0)
                 sources = parseConfigurationSources(said.stdout);
         }
         if (sources) {
@@ -775,47 +450,48 @@ private:
         if (!command)
             return Attempt::noServer;
         CommandOutput output;
-        Waiting waiting(server.pid, isCancelled, deadline());
-        switch (const Waited waited = converse(server, waiting, *command, output)) {
-        case Waited::ready:
+        switch (const Read read = conversed(server, *command, output)) {
+        case Read::ready:
             result = output;
             return Attempt::served;
-        case Waited::cancelled:
+        case Read::cancelled:
             finishCancelled(server);
             throw CancellationError();
-        case Waited::invalid:
+        case Read::invalid:
             // What broke the protocol once would again: the folder runs plain hg until its files change.
             markFailed(server);
             return Attempt::noServer;
         default:
-            return failed(server, waited, output);
+            return failed(server, read, output);
         }
+    }
+
+    Read conversed(Server& server, const QByteArray& command, CommandOutput& output) const {
+        ServerProcess& process = *server.process;
+        return converse(
+            process.reader(isCancelled, deadline()),
+            [&](const QByteArray& bytes) { return process.send(bytes); }, command, output);
     }
 
     // A cancelled command that ends within a moment leaves its server for the next one; otherwise the
     // server goes with it.
     void finishCancelled(Server& server) {
-        Waiting waiting(server.pid, nullptr, Clock::now() + cancelledCommandGrace);
-        Frame frame;
-        while (readFrame(server, waiting, frame) == Waited::ready) {
-            if (frame.channel == 'r')
-                return;
-            if (frame.channel == 'I' || frame.channel == 'L')
-                break;
-        }
+        if (skipToResult(server.process->reader(nullptr, Clock::now() + cancelledCommandGrace)) ==
+            Read::ready)
+            return;
         discard(server);
     }
 
     // A server that did not answer in time is ended with its command, whatever comes of it.
-    Attempt failed(Server& server, Waited waited, const CommandOutput& output) {
+    Attempt failed(Server& server, Read read, const CommandOutput& output) {
         discard(server);
-        if (waited == Waited::timedOut)
+        if (read == Read::timedOut)
             throw TimeLimitFailure(request.shownAs, request.directory,
                                    std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
                                    utf8OrEmpty(output.stderr));
-        if (waited == Waited::cancelled)
+        if (read == Read::cancelled)
             throw CancellationError();
-        unresponsive = waited == Waited::unresponsive;
+        unresponsive = read == Read::unresponsive;
         return Attempt::again;
     }
 
@@ -886,7 +562,7 @@ void warmUp() {
         }
         lock.lock();
         // One that did not come up is not tried again before the next refresh asks.
-        if (server->pid <= 0 && !servers.toWarm.empty() && servers.toWarm.front().directory == like.directory)
+        if (!server->pid() && !servers.toWarm.empty() && servers.toWarm.front().directory == like.directory)
             servers.toWarm.erase(servers.toWarm.begin());
     }
 }
@@ -958,9 +634,9 @@ std::optional<pid_t> serverProcess(const QString& directory) {
     for (const std::shared_ptr<Server>& server : found->second) {
         if (server->failedToStart || !server->busy.try_lock())
             continue;
-        const pid_t pid = server->pid;
+        const std::optional<pid_t> pid = server->pid();
         server->busy.unlock();
-        if (pid > 0)
+        if (pid)
             return pid;
     }
     return std::nullopt;
@@ -972,8 +648,8 @@ std::vector<pid_t> serverProcesses(const QString& directory) {
     std::vector<pid_t> processes;
     if (const auto found = servers.servers.find(directory); found != servers.servers.end()) {
         for (const std::shared_ptr<Server>& server : found->second) {
-            if (const pid_t pid = server->pid; pid > 0)
-                processes.push_back(pid);
+            if (const std::optional<pid_t> pid = server->pid())
+                processes.push_back(*pid);
         }
     }
     return processes;
@@ -989,7 +665,7 @@ std::optional<int> readyServers(const QString& directory) {
     for (const std::shared_ptr<Server>& server : found->second) {
         if (server->failedToStart)
             return std::nullopt;
-        if (server->ready && server->pid > 0)
+        if (server->ready && server->pid())
             ++ready;
     }
     return ready;
@@ -1036,8 +712,8 @@ void stopAll() {
         const bool isIdle = server->busy.try_lock();
         if (isIdle)
             idle.push_back(server);
-        if (const pid_t pid = server->pid; pid > 0)
-            ::kill(pid, SIGKILL);
+        if (server->process)
+            server->process->killNow();
     }
     for (const std::shared_ptr<Server>& server : idle) {
         server->kill();
