@@ -33,6 +33,9 @@ using namespace ServerProtocol;
 // A cancelled command that ends within this moment leaves its server usable.
 constexpr auto cancelledCommandGrace = milliseconds(200);
 constexpr auto endGrace = milliseconds(1000);
+// A server greets within a second even on a loaded machine; one that has not within this (a slow pre-serve
+// hook, an hg whose serve hangs) would hold every refresh while plain hg, which runs no such hook, answers.
+constexpr auto greetingTimeLimit = std::chrono::seconds(5);
 qint64 realTimeNow() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -391,7 +394,13 @@ private:
                 server.kill();
                 return Attempt::noServer;
             }
-            Read read = readGreeting(server.process->reader(isCancelled, deadline()));
+            const Clock::time_point greetedBy = Clock::now() + greetingTimeLimit;
+            const std::optional<Clock::time_point> limitEnds = deadline();
+            Read read = readGreeting(
+                server.process->reader(isCancelled, limitEnds ? std::min(*limitEnds, greetedBy) : greetedBy));
+            // Ended with whatever it started; the folder runs plain hg until its files change.
+            if (read == Read::timedOut && (!limitEnds || greetedBy <= *limitEnds))
+                read = Read::invalid;
             CommandOutput said;
             if (read == Read::ready)
                 read = conversed(server, *encodedCommand(fixedArguments() + configurationSourceArguments()),
@@ -432,7 +441,10 @@ private:
             // Marked under the lock: a lane that looks at the folder in between would otherwise find room
             // for a fresh server, which would break the protocol again and outlive this one.
             server.failedToStart = true;
-            if (const auto found = servers.servers.find(server.directory); found != servers.servers.end()) {
+            // One retired already, as another of its folder failed first, leaves that one as the mark.
+            if (const auto found = servers.servers.find(server.directory);
+                found != servers.servers.end() &&
+                std::ranges::count(found->second, &server, &std::shared_ptr<Server>::get) > 0) {
                 std::erase_if(found->second, [&](const std::shared_ptr<Server>& running) {
                     if (running.get() == &server)
                         return false;

@@ -1,4 +1,5 @@
 #include "backends/mercurial/MercurialServerProcess.h"
+#include "support/Processes.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -23,28 +24,6 @@ QString standIn(const QTemporaryDir& folder, const QByteArray& body) {
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
-}
-
-QList<pid_t> notedProcesses(const QTemporaryDir& folder) {
-    QFile file(folder.filePath(QStringLiteral("pids")));
-    QList<pid_t> pids;
-    if (!file.open(QIODevice::ReadOnly))
-        return pids;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            pids.append(pid_t(line.toInt()));
-    }
-    return pids;
-}
-
-// Whether a process runs, a zombie counted as gone (its parent may not have waited for it yet).
-bool runs(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
 } // namespace
@@ -72,7 +51,7 @@ private Q_SLOTS:
         std::unique_ptr<ServerProcess> process =
             ServerProcess::start(program, QProcessEnvironment::systemEnvironment(), folder.path());
         QVERIFY(process);
-        QTRY_COMPARE(notedProcesses(folder).size(), 3);
+        QTRY_COMPARE(test::notedProcesses(folder.filePath(QStringLiteral("pids"))).size(), 3);
         if (how == QLatin1String("end")) {
             process->end();
         } else if (how == QLatin1String("kill")) {
@@ -82,8 +61,8 @@ private Q_SLOTS:
             QTRY_VERIFY(process->hasEnded());
         }
         QVERIFY(!process->id());
-        for (const pid_t pid : notedProcesses(folder))
-            QTRY_VERIFY2(!runs(pid), qPrintable(QString::number(pid)));
+        for (const pid_t pid : test::notedProcesses(folder.filePath(QStringLiteral("pids"))))
+            QTRY_VERIFY2(!test::processRuns(pid), qPrintable(QString::number(pid)));
     }
 
     // The server's standard input is its signal to leave; one that stopped reads it once continued.

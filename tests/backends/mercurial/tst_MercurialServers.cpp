@@ -3,11 +3,13 @@
 #include "backends/mercurial/MercurialBackend.h"
 #include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
+#include "support/Processes.h"
 #include "support/ScratchRepository.h"
 #include "support/ThreadNames.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -736,6 +738,53 @@ private Q_SLOTS:
             QCOMPARE(paths(true), plainPaths);
             QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
         }
+    }
+
+    // A server that has not greeted within a few seconds is ended with whatever it started, and the folder
+    // reads through plain hg (which runs no serve hook) from then on, at once.
+    void serverThatDoesNotGreetRunsPlain_data() {
+        QTest::addColumn<bool>("hook");
+        QTest::newRow("a pre-serve hook that sleeps") << true;
+        QTest::newRow("an hg whose serve hangs") << false;
+    }
+
+    void serverThatDoesNotGreetRunsPlain() {
+        QFETCH(bool, hook);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        buildManyFolders(repository);
+        const QString started = repository.filePath(QStringLiteral(".hg/started"));
+        const QByteArray sleeps = "echo $$ >> " + test::shellQuoted(started) + "; exec sleep 60";
+        const QTemporaryDir folder;
+        if (hook)
+            repository.write(QStringLiteral(".hg/hgrc"), "[hooks]\npre-serve = " + sleeps + "\n");
+        else
+            wrapHg(folder, "case \" $* \" in *\" serve \"*) " + sleeps + ";; esac");
+        CommandServers::setEnabled(false);
+        const RepositorySnapshot plain = MercurialBackend::loadSnapshot(repository.path());
+        CommandServers::setEnabled(true);
+        const auto restored = qScopeGuard(
+            [previous = ChildProcess::readingTimeLimit()] { ChildProcess::setReadingTimeLimit(previous); });
+        ChildProcess::setReadingTimeLimit(std::chrono::seconds(40));
+        const ChildProcess::ReadingTimeLimit limit;
+        qsizetype startedAfterFirst = 0;
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            QElapsedTimer timer;
+            timer.start();
+            const RepositorySnapshot served = MercurialBackend::loadSnapshot(repository.path());
+            // Plain hg's time and the greeting's few seconds, far below the reading limit.
+            QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(listed(served.files), listed(plain.files));
+            QCOMPARE(served.branch, plain.branch);
+            QCOMPARE(served.history.size(), plain.history.size());
+            QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
+            if (refresh == 0)
+                startedAfterFirst = test::notedProcesses(started).size();
+        }
+        QVERIFY(startedAfterFirst > 0);
+        // The second refresh started no server: the folder runs plain hg until its files change.
+        QCOMPARE(test::notedProcesses(started).size(), startedAfterFirst);
+        for (const pid_t pid : test::notedProcesses(started))
+            QTRY_VERIFY2(!test::processRuns(pid), qPrintable(QString::number(pid)));
     }
 
     // A hook on status runs once a refresh, with the command a user would type, as with plain hg.
