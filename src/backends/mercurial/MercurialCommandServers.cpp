@@ -52,8 +52,9 @@ struct Server {
     Stamp stamp;
     // A watched file was written while the server started, so the server may have read either version.
     bool unsure = false;
-    // The repository's configuration has a hook on status.
-    bool statusHooked = false;
+    // The repository's configuration has a hook on status, or an extension that changes what one lists:
+    // a part of a status may not be what that part of the whole would be.
+    bool partsDiffer = false;
     // Held while the server serves a command (or starts); whoever holds it owns the process.
     std::mutex busy;
     // Set once, under the pool's lock, as it starts; stopAll kills a busy one through it without holding it.
@@ -363,8 +364,9 @@ private:
             discard(*server);
             return Attempt::again;
         }
-        // Where a hook runs for every status, a part of one would run it with patterns nobody typed.
-        if (request.part && server->statusHooked)
+        // Where a hook runs for every status, a part of one would run it with patterns nobody typed; where an
+        // extension changes what a status lists, the parts need not add up to the whole.
+        if (request.part && server->partsDiffer)
             return Attempt::noServer;
         const Attempt served = serve(*server);
         server->lastUsed = Clock::now();
@@ -407,8 +409,18 @@ private:
                                  said);
             if (read == Read::cancelled || read == Read::timedOut || read == Read::unresponsive)
                 return failed(server, read, {});
-            if (read == Read::ready && said.status == 0)
+            if (read == Read::ready && said.status == 0) {
                 sources = parseConfigurationSources(said.stdout);
+                CommandOutput loaded;
+                read = conversed(server, *encodedCommand(fixedArguments() + extensionListingArguments()),
+                                 loaded);
+                if (read == Read::cancelled || read == Read::timedOut || read == Read::unresponsive)
+                    return failed(server, read, {});
+                if (read == Read::ready && loaded.status == 0)
+                    addLoadedExtensions(*sources, loaded.stdout);
+                else
+                    sources.reset();
+            }
         }
         if (sources) {
             const QSet<QString> known(server.watched.cbegin(), server.watched.cend());
@@ -422,7 +434,7 @@ private:
             server.unsure = touchedSince(namedStamp, started);
             server.watched += named;
             server.stamp.insert(server.stamp.end(), namedStamp.begin(), namedStamp.end());
-            server.statusHooked = sources->statusHooked;
+            server.partsDiffer = sources->statusHooked || sources->statusExtended;
             server.ready = true;
             return Attempt::served;
         }

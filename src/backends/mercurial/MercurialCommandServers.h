@@ -34,8 +34,8 @@ struct Request {
     // How a failure names the command.
     QString shownAs;
     // A part of a status (its -I or -X patterns are no user's): none runs it where the repository's
-    // configuration has a hook on status, nor where no server can take it; the caller reads the status
-    // whole instead.
+    // configuration has a hook on status or an extension that changes status, nor where no server can take
+    // it; the caller reads the status whole instead.
     bool part = false;
 };
 

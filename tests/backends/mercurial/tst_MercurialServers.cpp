@@ -787,6 +787,95 @@ private Q_SLOTS:
             QTRY_VERIFY2(!test::processRuns(pid), qPrintable(QString::number(pid)));
     }
 
+    // Where an extension changes what a status lists, a status read in parts is read whole: largefiles
+    // lists the standins themselves for a part whose folders hold no large file, .hglf among them.
+    void statusExtensionReadsTheWholeStatus() {
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nlargefiles =\n");
+        for (const char* file : {"a/one.txt", "b/two.txt", "c/three.txt", "d/four.txt"})
+            repository.write(QString::fromUtf8(file), "one\n");
+        repository.hg({"add", "-q", "a", "b", "c", "d"});
+        for (const char* file : {"b/kept.bin", "gone.bin", "top.bin"})
+            repository.write(QString::fromUtf8(file), "one\n");
+        repository.hg({"add", "-q", "--large", "b/kept.bin", "gone.bin", "top.bin"});
+        repository.hg({"commit", "-q", "-m", "Large"});
+        repository.write(QStringLiteral("b/kept.bin"), "two\n");
+        repository.write(QStringLiteral("top.bin"), "two\n");
+        repository.write(QStringLiteral("c/three.txt"), "two\n");
+        repository.hg({"remove", "-q", "gone.bin"});
+        repository.write(QStringLiteral("new.bin"), "new\n");
+        repository.hg({"add", "-q", "--large", "new.bin"});
+        MercurialBackend::setStatusPartsFrom(0);
+        const QStringList plain = plainStatus(repository);
+        QVERIFY(plain.contains(QStringLiteral("A new.bin")));
+        for (int refresh = 0; refresh < 2; ++refresh)
+            QCOMPARE(servedStatus(repository), plain);
+    }
+
+    // Every file an enabled extension was loaded from is watched: editing its code while the servers run
+    // gives what plain hg gives with the new code.
+    void editedExtensionCodeIsRead_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("a package") << QStringLiteral("package");
+        QTest::newRow("a module named by module name") << QStringLiteral("module name");
+        QTest::newRow("a module beside the extension's file") << QStringLiteral("beside");
+    }
+
+    void editedExtensionCodeIsRead() {
+        QFETCH(QString, shape);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        const QTemporaryDir code;
+        const QByteArray wrapper = "from mercurial import commands, extensions\n"
+                                   "def wrapped(orig, ui, repo, *args, **options):\n"
+                                   "    ui.write(helper.NAME + b'\\n')\n"
+                                   "    return 0\n"
+                                   "def uisetup(ui):\n"
+                                   "    extensions.wrapcommand(commands.table, b'branch', wrapped)\n";
+        QString helper;
+        const auto restoredPath = qScopeGuard([previous = qgetenv("PYTHONPATH")] {
+            if (previous.isNull())
+                qunsetenv("PYTHONPATH");
+            else
+                qputenv("PYTHONPATH", previous);
+        });
+        if (shape == QLatin1String("package")) {
+            QDir(code.path()).mkpath(QStringLiteral("named/inner"));
+            writeFile(code.filePath(QStringLiteral("named/__init__.py")),
+                      "from .inner import helper\n" + wrapper);
+            writeFile(code.filePath(QStringLiteral("named/inner/__init__.py")), "");
+            helper = code.filePath(QStringLiteral("named/inner/helper.py"));
+            repository.write(
+                QStringLiteral(".hg/hgrc"),
+                "[extensions]\nnamed = " + QFile::encodeName(code.filePath(QStringLiteral("named"))) + "\n");
+        } else if (shape == QLatin1String("module name")) {
+            writeFile(code.filePath(QStringLiteral("namedext.py")),
+                      "import namedhelper as helper\n" + wrapper);
+            helper = code.filePath(QStringLiteral("namedhelper.py"));
+            qputenv("PYTHONPATH", QFile::encodeName(code.path()));
+            repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nnamedext =\n");
+        } else {
+            writeFile(code.filePath(QStringLiteral("ext.py")),
+                      "import os, sys\nsys.path.insert(0, os.path.dirname(__file__))\n"
+                      "import besidehelper as helper\n" +
+                          wrapper);
+            helper = code.filePath(QStringLiteral("besidehelper.py"));
+            repository.write(
+                QStringLiteral(".hg/hgrc"),
+                "[extensions]\next = " + QFile::encodeName(code.filePath(QStringLiteral("ext.py"))) + "\n");
+        }
+        writeFile(helper, "NAME = b'first'\n");
+        const auto branch = [&](bool onServers) {
+            CommandServers::setEnabled(onServers);
+            return MercurialBackend::loadSnapshot(repository.path()).branch;
+        };
+        QCOMPARE(branch(true), QStringLiteral("first"));
+        QCOMPARE(branch(true), QStringLiteral("first"));
+        // Another size, so that Python's own cache of the compiled module does not hide the edit.
+        writeFile(helper, "NAME = b'second one'\n");
+        QCOMPARE(branch(false), QStringLiteral("second one"));
+        QCOMPARE(branch(true), QStringLiteral("second one"));
+    }
+
     // A hook on status runs once a refresh, with the command a user would type, as with plain hg.
     void statusHookSeesTheWholeCommand_data() {
         QTest::addColumn<QByteArray>("hook");
