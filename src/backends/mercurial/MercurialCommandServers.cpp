@@ -52,6 +52,10 @@ struct Server {
     Stamp stamp;
     // A watched file was written while the server started, so the server may have read either version.
     bool unsure = false;
+    // How the files that the server keeps read between commands (see keptFiles) looked before and after
+    // its last command; empty before its first.
+    Stamp keptBefore;
+    Stamp keptAfter;
     // The repository's configuration has a hook on status, or an extension that changes what one lists:
     // a part of a status may not be what that part of the whole would be.
     bool partsDiffer = false;
@@ -78,8 +82,23 @@ struct Server {
 
     std::optional<pid_t> pid() const { return process ? process->id() : std::nullopt; }
 
-    // Whether a file the server read has changed since, so that it may no longer answer as plain hg would.
-    bool isOutdated() const { return unsure || stampOf(watched) != stamp; }
+    // Whether a file the server read has changed since, so that it may no longer answer as plain hg would:
+    // a configuration or ignore file at all, a file it keeps read in a way that its own check misses.
+    bool isOutdated() const {
+        if (unsure || stampOf(watched) != stamp)
+            return true;
+        const Stamp kept = stampOf(keptFiles());
+        return changedUnseenByHg(keptBefore, kept) || changedUnseenByHg(keptAfter, kept);
+    }
+
+    // The files a server keeps read from one command to the next, each checked by hg itself only to the
+    // whole second and the size: the bookmarks, the active one, the branch. A bookmark moved by a commit is
+    // a new file, which hg sees.
+    QStringList keptFiles() const {
+        const QString repository = directory + QStringLiteral("/.hg/");
+        return {repository + QStringLiteral("bookmarks"), repository + QStringLiteral("bookmarks.current"),
+                repository + QStringLiteral("branch")};
+    }
 
     bool hasEnded() { return !process || process->hasEnded(); }
 };
@@ -474,7 +493,10 @@ private:
         if (!command)
             return Attempt::noServer;
         CommandOutput output;
-        switch (const Read read = conversed(server, *command, output)) {
+        server.keptBefore = stampOf(server.keptFiles());
+        const Read read = conversed(server, *command, output);
+        server.keptAfter = stampOf(server.keptFiles());
+        switch (read) {
         case Read::ready:
             result = output;
             return Attempt::served;

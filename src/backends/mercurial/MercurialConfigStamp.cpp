@@ -262,6 +262,22 @@ bool touchedSince(const Stamp& stamp, qint64 moment) {
     });
 }
 
+bool changedUnseenByHg(const Stamp& then, const Stamp& now) {
+    if (then.size() != now.size())
+        return false;
+    const auto second = [](qint64 nanoseconds) { return nanoseconds / 1'000'000'000; };
+    for (size_t index = 0; index < then.size(); ++index) {
+        const FileLook& before = then[index];
+        const FileLook& after = now[index];
+        if (before != after && before.exists && after.exists && before.device == after.device &&
+            before.inode == after.inode && before.size == after.size && before.mode == after.mode &&
+            second(before.modified) == second(after.modified) &&
+            second(before.changed) == second(after.changed))
+            return true;
+    }
+    return false;
+}
+
 QStringList configurationSourceArguments() {
     return {QStringLiteral("config"), QStringLiteral("--debug"), QStringLiteral("-T"),
             QStringLiteral("{source}\\0{name}\\0{value}\\0")};

@@ -36,6 +36,11 @@ Stamp stampOf(const QStringList& paths);
 // before it that the file system's coarse clock cannot tell the two apart.
 bool touchedSince(const Stamp& stamp, qint64 moment);
 
+// Whether a file changed between the two stamps in a way that hg's own check of a file it keeps read
+// cannot see: the same file, size and mode, its times within the same whole seconds (an edit in place
+// within the second of a read).
+bool changedUnseenByHg(const Stamp& then, const Stamp& now);
+
 // What a server's own "config --debug" says about what it read (configurationSourceArguments, then
 // parseConfigurationSources on its output).
 struct ConfigurationSources {

@@ -876,6 +876,65 @@ private Q_SLOTS:
         QCOMPARE(branch(true), QStringLiteral("second one"));
     }
 
+    // A file that a server keeps read between commands, rewritten in place by another tool with the same
+    // size within the second of a read, which hg's own check misses: every refresh from then on gives what
+    // plain hg gives, never the older value again.
+    void keptFileEditedInPlaceIsRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("bookmarks") << QStringLiteral(".hg/bookmarks");
+        QTest::newRow("active bookmark") << QStringLiteral(".hg/bookmarks.current");
+        QTest::newRow("branch") << QStringLiteral(".hg/branch");
+    }
+
+    void keptFileEditedInPlaceIsRead() {
+        QFETCH(QString, file);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("file.txt"), "one\n");
+        const QByteArray node = repository.commitAll(QStringLiteral("First")).toLatin1();
+        repository.hg({"bookmark", "aaaa"});
+        repository.hg({"bookmark", "-i", "bbbb"});
+        const auto content = [&](const QByteArray& name) -> QByteArray {
+            if (file.endsWith(QLatin1String("bookmarks")))
+                return node + " " + name + "\n" + node + " zzzz\n";
+            return name + (file.endsWith(QLatin1String("branch")) ? "\n" : "");
+        };
+        // Written in place, as a tool that opens the file for writing without making it anew.
+        const auto rewrite = [&](const QByteArray& name) {
+            QFile edited(repository.filePath(file));
+            QVERIFY(edited.open(QIODevice::ReadWrite));
+            QVERIFY(edited.write(content(name)) == content(name).size());
+        };
+        const auto value = [&](const RepositorySnapshot& snapshot) {
+            QStringList names;
+            for (const Bookmark& bookmark : snapshot.bookmarks)
+                names.append(bookmark.name);
+            return names.join(QLatin1Char(',')) + QLatin1Char('/') +
+                   snapshot.activeBookmark.value_or(QString()) + QLatin1Char('/') + snapshot.branch;
+        };
+        rewrite("aaaa");
+        CommandServers::setEnabled(true);
+        for (int warm = 0; warm < 2; ++warm)
+            MercurialBackend::loadSnapshot(repository.path());
+        bool withinASecond = false;
+        for (int attempt = 0; attempt < 5 && !withinASecond; ++attempt) {
+            // From the start of a second, so that the read and both writes fall within it.
+            QTest::qWait(1000 - int(QDateTime::currentMSecsSinceEpoch() % 1000) + 20);
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            rewrite(attempt % 2 == 0 ? "aaaa" : "bbbb");
+            CommandServers::setEnabled(true);
+            MercurialBackend::loadSnapshot(repository.path());
+            MercurialBackend::loadSnapshot(repository.path());
+            rewrite(attempt % 2 == 0 ? "bbbb" : "aaaa");
+            withinASecond = QDateTime::currentSecsSinceEpoch() == second;
+            CommandServers::setEnabled(false);
+            const QString plain = value(MercurialBackend::loadSnapshot(repository.path()));
+            CommandServers::setEnabled(true);
+            for (int refresh = 0; refresh < 4; ++refresh)
+                QCOMPARE(value(MercurialBackend::loadSnapshot(repository.path())), plain);
+        }
+        QVERIFY(withinASecond);
+    }
+
     // A hook on status runs once a refresh, with the command a user would type, as with plain hg.
     void statusHookSeesTheWholeCommand_data() {
         QTest::addColumn<QByteArray>("hook");
