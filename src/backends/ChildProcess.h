@@ -50,7 +50,7 @@ bool createPrivateFile(const QString& path);
 
 // Where every QProcess that the backends and the state start gets its program, arguments, folder,
 // environment and standard input. Two kinds of child are set up apart: a Mercurial command server, spawned
-// by MercurialCommandServers with a socket for its standard input, and the applications the platform
+// by the Mercurial command servers with a socket for its standard input, and the applications the platform
 // launches (through GIO, or DesktopApplications::startExecutable, which tandril-open uses too), since the
 // platform sits beside the backends and cannot reach them.
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,

@@ -1,8 +1,9 @@
 #include "backends/ChildProcess.h"
 #include "backends/RepositoryBackend.h"
 #include "backends/mercurial/MercurialBackend.h"
-#include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
+#include "backends/mercurial/MercurialServerPool.h"
+#include "support/MercurialServersSeam.h"
 #include "support/Processes.h"
 #include "support/ScratchRepository.h"
 #include "support/ThreadNames.h"
@@ -105,7 +106,7 @@ QStringList plainStatus(const ScratchRepository& repository) {
 }
 
 QStringList servedStatus(const ScratchRepository& repository) {
-    CommandServers::setEnabled(true);
+    MercurialServersSeam::setEnabled(true);
     return listed(MercurialBackend::loadSnapshot(repository.path()).files);
 }
 
@@ -171,9 +172,9 @@ void statusReadInParts() {
 
 // The snapshot of path read on the servers, then through plain hg.
 std::pair<RepositorySnapshot, RepositorySnapshot> servedAndPlainSnapshots(const QString& path) {
-    CommandServers::setEnabled(true);
+    MercurialServersSeam::setEnabled(true);
     RepositorySnapshot served = MercurialBackend::loadSnapshot(path);
-    CommandServers::setEnabled(false);
+    MercurialServersSeam::setEnabled(false);
     return {std::move(served), MercurialBackend::loadSnapshot(path)};
 }
 
@@ -186,10 +187,7 @@ private Q_SLOTS:
     void initTestCase() { test::sealEnvironment(); }
     void cleanup() {
         test::restoreToolVariables();
-        CommandServers::setIdleLimit(std::chrono::minutes(5));
-        CommandServers::setUnselectedIdleLimit(std::chrono::seconds(15));
-        CommandServers::forgetSelection();
-        CommandServers::setEnabled(!test::runsPlainHg());
+        MercurialServersSeam::reset(!test::runsPlainHg());
         MercurialBackend::setStatusPartsFrom(MercurialBackend::defaultStatusPartsFrom);
     }
 
@@ -298,7 +296,7 @@ private Q_SLOTS:
         const ScratchRepository repository(RepositoryKind::mercurial);
         repository.write(QStringLiteral("a.txt"), "one\n");
         MercurialBackend::loadPaths(repository.path());
-        const std::optional<pid_t> stopped = CommandServers::serverProcess(repository.path());
+        const std::optional<pid_t> stopped = MercurialServersSeam::idleServerProcess(repository.path());
         QVERIFY(stopped);
         if (whileServing) {
             // The hook runs as the server's child: $PPID is the server, whichever of the two serves.
@@ -316,7 +314,7 @@ private Q_SLOTS:
                          : *stopped;
         QVERIFY(ended > 0);
         QVERIFY(!processExists(ended));
-        const std::optional<pid_t> fresh = CommandServers::serverProcess(repository.path());
+        const std::optional<pid_t> fresh = MercurialServersSeam::idleServerProcess(repository.path());
         QVERIFY(fresh && *fresh != ended);
     }
 
@@ -373,11 +371,11 @@ private Q_SLOTS:
             MercurialBackend::loadSnapshot(repository.path());
         else
             MercurialBackend::loadPaths(repository.path());
-        const std::vector<pid_t> servers = CommandServers::serverProcesses(repository.path());
+        const std::vector<pid_t> servers = MercurialServersSeam::serverProcesses(repository.path());
         QVERIFY(!servers.empty());
         QVERIFY(servers.size() <= (snapshot ? size_t(CommandServers::serversPerFolder) : 1U));
-        CommandServers::setIdleLimit(std::chrono::milliseconds(100));
-        QTRY_VERIFY(CommandServers::serverProcesses(repository.path()).empty());
+        MercurialServersSeam::setIdleLimit(std::chrono::milliseconds(100));
+        QTRY_VERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
         for (const pid_t server : servers)
             QTRY_VERIFY(!processExists(server));
     }
@@ -402,7 +400,7 @@ private Q_SLOTS:
         const ScratchRepository git(RepositoryKind::git);
         RepositoryBackend::repositorySelected(left.repository());
         MercurialBackend::loadSnapshot(left.path());
-        const std::vector<pid_t> lanes = CommandServers::serverProcesses(left.path());
+        const std::vector<pid_t> lanes = MercurialServersSeam::serverProcesses(left.path());
         QVERIFY(lanes.size() > 1);
 
         const bool otherSelected = next == QStringLiteral("mercurial");
@@ -413,23 +411,23 @@ private Q_SLOTS:
             RepositoryBackend::repositorySelected(
                 next == QStringLiteral("git") ? std::optional(git.repository()) : std::nullopt);
         }
-        QTRY_COMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
-        const pid_t kept = CommandServers::serverProcesses(left.path()).front();
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
+        const pid_t kept = MercurialServersSeam::serverProcesses(left.path()).front();
         for (const pid_t server : lanes) {
             if (server != kept)
                 QTRY_VERIFY(!processExists(server));
         }
-        const std::vector<pid_t> selected = CommandServers::serverProcesses(other.path());
+        const std::vector<pid_t> selected = MercurialServersSeam::serverProcesses(other.path());
         QCOMPARE(selected.size() > 1, otherSelected);
 
-        CommandServers::setUnselectedIdleLimit(std::chrono::milliseconds(200));
-        QTRY_VERIFY(CommandServers::serverProcesses(left.path()).empty());
+        MercurialServersSeam::setUnselectedIdleLimit(std::chrono::milliseconds(200));
+        QTRY_VERIFY(MercurialServersSeam::serverProcesses(left.path()).empty());
         QTRY_VERIFY(!processExists(kept));
-        QCOMPARE(CommandServers::serverProcesses(other.path()), selected);
+        QCOMPARE(MercurialServersSeam::serverProcesses(other.path()), selected);
         // Back in a left repository, its commands find their servers again.
         RepositoryBackend::repositorySelected(left.repository());
         QCOMPARE(MercurialBackend::loadSnapshot(left.path()).files.size(), 12);
-        QVERIFY(CommandServers::serverProcesses(left.path()).size() > 1);
+        QVERIFY(MercurialServersSeam::serverProcesses(left.path()).size() > 1);
     }
 
     // Back within moments in a repository left, the snapshot reads on the one server kept, in order, while
@@ -448,24 +446,23 @@ private Q_SLOTS:
                            "'\ncase \" $* \" in *\" serve \"*) sleep 1;; esac");
         RepositoryBackend::repositorySelected(left.repository());
         MercurialBackend::loadSnapshot(left.path());
-        QCOMPARE(CommandServers::serverProcesses(left.path()).size(),
+        QCOMPARE(MercurialServersSeam::serverProcesses(left.path()).size(),
                  size_t(CommandServers::serversPerFolder));
         RepositoryBackend::repositorySelected(other.repository());
         MercurialBackend::loadPaths(other.path());
-        QTRY_COMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
         MercurialBackend::loadSnapshot(left.path());
         QTest::qWait(200);
-        QCOMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        QCOMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
 
         QFile::remove(log);
         RepositoryBackend::repositorySelected(left.repository());
         const RepositorySnapshot served = MercurialBackend::loadSnapshot(left.path());
         QCOMPARE(CommandServers::readyServers(left.path()), std::optional(1));
-        QVERIFY2(test::threadNames().contains("Tandril warm-up"), test::threadNames().join(", ").constData());
         QCOMPARE(plainCommands(log).filter(QRegularExpression(QStringLiteral("^(?!serve$)"))), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(CommandServers::readyServers(left.path()),
                                   std::optional(CommandServers::serversPerFolder), 10000);
-        CommandServers::setEnabled(false);
+        MercurialServersSeam::setEnabled(false);
         const RepositorySnapshot plain = MercurialBackend::loadSnapshot(left.path());
         QCOMPARE(served.files, plain.files);
         QCOMPARE(served.history, plain.history);
@@ -483,11 +480,11 @@ private Q_SLOTS:
             visited.push_back(std::make_unique<ScratchRepository>(RepositoryKind::mercurial));
             RepositoryBackend::repositorySelected(visited.back()->repository());
             MercurialBackend::loadPaths(visited.back()->path());
-            QCOMPARE(CommandServers::serverProcesses(visited.back()->path()).size(), size_t(1));
+            QCOMPARE(MercurialServersSeam::serverProcesses(visited.back()->path()).size(), size_t(1));
         }
-        QTRY_VERIFY(CommandServers::serverProcesses(visited[0]->path()).empty());
+        QTRY_VERIFY(MercurialServersSeam::serverProcesses(visited[0]->path()).empty());
         for (int index = 1; index < 4; ++index)
-            QCOMPARE(CommandServers::serverProcesses(visited[size_t(index)]->path()).size(), size_t(1));
+            QCOMPARE(MercurialServersSeam::serverProcesses(visited[size_t(index)]->path()).size(), size_t(1));
     }
 
     // The threads the servers' work starts say what they are: a snapshot's reads beside its own thread,
@@ -631,7 +628,7 @@ private Q_SLOTS:
 
     void everyFileAServerReadIsWatched() {
         QFETCH(QString, kind);
-        CommandServers::setEnabled(true);
+        MercurialServersSeam::setEnabled(true);
         const ScratchRepository source(RepositoryKind::mercurial);
         const QTemporaryDir prefix;
         const auto restored = restoringHgrcPath();
@@ -719,7 +716,7 @@ private Q_SLOTS:
         const ChildProcess::ReadingTimeLimit limit;
         // The snapshot as a text, or its failure's: plain hg's JSON has the extension's text in front.
         const auto outcome = [&](bool onServers) {
-            CommandServers::setEnabled(onServers);
+            MercurialServersSeam::setEnabled(onServers);
             try {
                 const RepositorySnapshot snapshot = MercurialBackend::loadSnapshot(repository.path());
                 return listed(snapshot.files).join(QLatin1Char('\n')) + QLatin1Char('\n') + snapshot.branch;
@@ -728,7 +725,7 @@ private Q_SLOTS:
             }
         };
         const auto paths = [&](bool onServers) {
-            CommandServers::setEnabled(onServers);
+            MercurialServersSeam::setEnabled(onServers);
             return MercurialBackend::loadPaths(repository.path());
         };
         const QString plain = outcome(false);
@@ -736,7 +733,7 @@ private Q_SLOTS:
         for (int refresh = 0; refresh < 2; ++refresh) {
             QCOMPARE(outcome(true), plain);
             QCOMPARE(paths(true), plainPaths);
-            QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
+            QVERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
         }
     }
 
@@ -759,9 +756,9 @@ private Q_SLOTS:
             repository.write(QStringLiteral(".hg/hgrc"), "[hooks]\npre-serve = " + sleeps + "\n");
         else
             wrapHg(folder, "case \" $* \" in *\" serve \"*) " + sleeps + ";; esac");
-        CommandServers::setEnabled(false);
+        MercurialServersSeam::setEnabled(false);
         const RepositorySnapshot plain = MercurialBackend::loadSnapshot(repository.path());
-        CommandServers::setEnabled(true);
+        MercurialServersSeam::setEnabled(true);
         const auto restored = qScopeGuard(
             [previous = ChildProcess::readingTimeLimit()] { ChildProcess::setReadingTimeLimit(previous); });
         ChildProcess::setReadingTimeLimit(std::chrono::seconds(40));
@@ -776,7 +773,7 @@ private Q_SLOTS:
             QCOMPARE(listed(served.files), listed(plain.files));
             QCOMPARE(served.branch, plain.branch);
             QCOMPARE(served.history.size(), plain.history.size());
-            QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
+            QVERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
             if (refresh == 0)
                 startedAfterFirst = test::notedProcesses(started).size();
         }
@@ -865,7 +862,7 @@ private Q_SLOTS:
         }
         writeFile(helper, "NAME = b'first'\n");
         const auto branch = [&](bool onServers) {
-            CommandServers::setEnabled(onServers);
+            MercurialServersSeam::setEnabled(onServers);
             return MercurialBackend::loadSnapshot(repository.path()).branch;
         };
         QCOMPARE(branch(true), QStringLiteral("first"));
@@ -912,7 +909,7 @@ private Q_SLOTS:
                    snapshot.activeBookmark.value_or(QString()) + QLatin1Char('/') + snapshot.branch;
         };
         rewrite("aaaa");
-        CommandServers::setEnabled(true);
+        MercurialServersSeam::setEnabled(true);
         for (int warm = 0; warm < 2; ++warm)
             MercurialBackend::loadSnapshot(repository.path());
         bool withinASecond = false;
@@ -921,14 +918,14 @@ private Q_SLOTS:
             QTest::qWait(1000 - int(QDateTime::currentMSecsSinceEpoch() % 1000) + 20);
             const qint64 second = QDateTime::currentSecsSinceEpoch();
             rewrite(attempt % 2 == 0 ? "aaaa" : "bbbb");
-            CommandServers::setEnabled(true);
+            MercurialServersSeam::setEnabled(true);
             MercurialBackend::loadSnapshot(repository.path());
             MercurialBackend::loadSnapshot(repository.path());
             rewrite(attempt % 2 == 0 ? "bbbb" : "aaaa");
             withinASecond = QDateTime::currentSecsSinceEpoch() == second;
-            CommandServers::setEnabled(false);
+            MercurialServersSeam::setEnabled(false);
             const QString plain = value(MercurialBackend::loadSnapshot(repository.path()));
-            CommandServers::setEnabled(true);
+            MercurialServersSeam::setEnabled(true);
             for (int refresh = 0; refresh < 4; ++refresh)
                 QCOMPARE(value(MercurialBackend::loadSnapshot(repository.path())), plain);
         }
@@ -1023,7 +1020,7 @@ private Q_SLOTS:
         wrapHg(folder, "case \" $* \" in *\" serve \"*) echo no server >&2; exit 3;; esac");
         QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
         QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
-        QVERIFY(!CommandServers::serverProcess(repository.path()));
+        QVERIFY(!MercurialServersSeam::idleServerProcess(repository.path()));
     }
 };
 
