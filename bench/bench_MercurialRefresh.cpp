@@ -135,6 +135,7 @@ struct Subject {
     Subject(std::string name, std::unique_ptr<ScratchRepository> built)
         : name(std::move(name))
         , repository(std::move(built)) {
+        RepositoryBackend::repositorySelected(repository->repository());
         AppModelTaskSeam::setSelectedRepository(model, repository->repository());
         model.refresh();
         settle(model);

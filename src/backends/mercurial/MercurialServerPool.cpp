@@ -425,9 +425,14 @@ private:
 };
 
 ServerPool::ServerPool(ServerBounds::Limits limits)
-    : limits(limits) {
-    housekeeping =
-        BackgroundThreads::start(BackgroundThreads::serverHousekeeping, [this] { keepServersFew(); });
+    : limits(limits) {}
+
+// Started with the first server or the first folder queued, so that a program that runs no hg has no such
+// thread. Runs under the pool's lock.
+void ServerPool::startHousekeeping() {
+    if (!housekeeping.joinable() && !stopped)
+        housekeeping =
+            BackgroundThreads::start(BackgroundThreads::serverHousekeeping, [this] { keepServersFew(); });
 }
 
 ServerPool::~ServerPool() {
@@ -445,6 +450,7 @@ std::shared_ptr<ServerPool::Server> ServerPool::addedServer(Folder& folder, cons
     const bool selectedFolder = ServerBounds::isSelected(selected, request.directory);
     if (folder.servers.size() >= size_t(selectedFolder ? CommandServers::serversPerFolder : 1))
         return nullptr;
+    startHousekeeping();
     auto server = std::make_shared<Server>();
     server->program = request.program;
     server->environment = request.environment;
@@ -571,6 +577,7 @@ void ServerPool::startMissing(const Request& like) {
                                 [&](const Request& queued) { return queued.directory == like.directory; }))
             return;
         toWarm.push_back(like);
+        startHousekeeping();
     }
     changed.notify_all();
 }

@@ -112,6 +112,7 @@ private:
     class Serving;
     using Servers = std::vector<std::shared_ptr<Server>>;
 
+    void startHousekeeping();
     void keepServersFew();
     void endServers(const Servers& ended);
     std::optional<ServerBounds::Clock::time_point> takeSurplus(Servers& ended);
