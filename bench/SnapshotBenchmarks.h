@@ -2,13 +2,15 @@
 
 // What the repository benchmarks share: git fast-import data and the large working copies' file names, the
 // shell script that runs a snapshot's commands back to back, the Mercurial repositories and the warm command
-// server scripted in Python that the Mercurial ones compare with, and a reporter that keeps every measured
-// run for medians, spreads and ratios.
+// server scripted in Python that the Mercurial ones compare with, the wait for an application refresh to
+// end, and a reporter that keeps every measured run for medians, spreads and ratios.
 
 #include "backends/mercurial/MercurialBackend.h"
+#include "state/AppModel.h"
 #include "support/ScratchRepository.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +31,22 @@
 #include <vector>
 
 namespace tandril::bench {
+
+// Waits until the refresh has published its snapshot and the diff it started has been shown, in an event
+// loop of its own as the application's: a loop of processEvents() calls alone would never delete what the
+// model hands to deleteLater(), and the queue would grow refresh by refresh.
+inline void settle(AppModel& model) {
+    QEventLoop loop;
+    const auto check = [&] {
+        if (model.activity().isEmpty() && !model.isLoadingDiff())
+            loop.quit();
+    };
+    QObject::connect(&model, &AppModel::activityChanged, &loop, check);
+    QObject::connect(&model, &AppModel::isLoadingDiffChanged, &loop, check);
+    // The refresh's end is announced just before the diff load starts, so the state is looked at again.
+    while (!model.activity().isEmpty() || model.isLoadingDiff())
+        loop.exec();
+}
 
 // The time zone and locale the benchmark was started in, read before the tests' seal sets its fixed ones.
 inline const std::array<std::optional<QByteArray>, 2> startedZoneAndLocale = [] {

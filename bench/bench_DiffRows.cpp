@@ -35,7 +35,7 @@ const PresentedDiffDocument& document(qint64 rows) {
                                kind == 0 ? DiffLineKind::context
                                          : (kind == 1 ? DiffLineKind::deletion : DiffLineKind::addition)};
         made.unifiedLines.append(line);
-        made.splitLines.append({row, line, line, false});
+        made.splitLines.append({row, row, row, false});
     }
     return documents.emplace(rows, std::move(made)).first->second;
 }
@@ -44,7 +44,7 @@ std::unique_ptr<DiffRowsView> openView(bool split, qint64 rows) {
     std::unique_ptr<DiffRowsView> view;
     if (split) {
         auto splitView = std::make_unique<SplitDiff>();
-        splitView->setRows(document(rows).splitLines);
+        splitView->setRows(document(rows).splitLines, document(rows).unifiedLines);
         view = std::move(splitView);
     } else {
         auto unifiedView = std::make_unique<UnifiedDiff>();

@@ -81,22 +81,6 @@ std::unique_ptr<ScratchRepository> jqLike() {
     return repository;
 }
 
-// Waits until the refresh has published its snapshot and the diff it started has been shown, in an event
-// loop of its own as the application's: a loop of processEvents() calls alone would never delete what the
-// model hands to deleteLater(), and the queue would grow refresh by refresh.
-void settle(AppModel& model) {
-    QEventLoop loop;
-    const auto check = [&] {
-        if (model.activity().isEmpty() && !model.isLoadingDiff())
-            loop.quit();
-    };
-    QObject::connect(&model, &AppModel::activityChanged, &loop, check);
-    QObject::connect(&model, &AppModel::isLoadingDiffChanged, &loop, check);
-    // The refresh's end is announced just before the diff load starts, so the state is looked at again.
-    while (!model.activity().isEmpty() || model.isLoadingDiff())
-        loop.exec();
-}
-
 // What AppModel::refresh and the diff load it starts ask of the backend, one after the other here.
 void backendRefresh(const QString& path) {
     SnapshotReuse reuse;
@@ -138,7 +122,7 @@ struct Subject {
         RepositoryBackend::repositorySelected(repository->repository());
         AppModelTaskSeam::setSelectedRepository(model, repository->repository());
         model.refresh();
-        settle(model);
+        bench::settle(model);
         if (model.files().isEmpty() || model.diff().text.isEmpty() || model.presentedError())
             throw std::runtime_error("the first refresh of " + this->name + " showed no diff");
         QList<QStringList> commands = bench::mercurialSnapshotCommands();
@@ -173,7 +157,7 @@ struct Subject {
         };
         add("appRefresh", [this] {
             model.refresh();
-            settle(model);
+            bench::settle(model);
         });
         add("backendRefresh", [this] { backendRefresh(repository->path()); });
         add("pipeCommands", [this] { pipe->run(); });

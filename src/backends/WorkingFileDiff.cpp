@@ -33,20 +33,31 @@ std::optional<QByteArray> readContent(const QString& path) {
 } // namespace
 
 QString newFileDiff(const QString& path, const QString& repositoryPath) {
-    const std::optional<QByteArray> bytes = readContent(repositoryPath + QLatin1Char('/') + path);
-    const std::optional<QString> decoded = bytes ? decodeUtf8(*bytes) : std::nullopt;
-    const QString content = decoded.value_or(QStringLiteral("Binary or unreadable file"));
-
-    QString diff = QStringLiteral("diff --git a/") + path + QStringLiteral(" b/") + path +
-                   QStringLiteral("\nnew file\n--- /dev/null\n+++ b/") + path + QLatin1Char('\n');
-    diff.reserve(diff.size() + content.size() + content.count(QLatin1Char('\n')) + 1);
-    diff += QLatin1Char('+');
-    for (const QChar character : content) {
-        diff += character;
-        if (character == QLatin1Char('\n'))
-            diff += QLatin1Char('+');
+    const QByteArray header = (QStringLiteral("diff --git a/") + path + QStringLiteral(" b/") + path +
+                               QStringLiteral("\nnew file\n--- /dev/null\n+++ b/") + path + QLatin1Char('\n'))
+                                  .toUtf8();
+    // Each line gets its "+" while the text is still UTF-8 (a line feed is one byte there), and only the
+    // whole diff is decoded: a big file costs its bytes and its text once each, never several copies.
+    QByteArray diff;
+    if (std::optional<QByteArray> bytes = readContent(repositoryPath + QLatin1Char('/') + path)) {
+        diff.reserve(header.size() + bytes->size() + bytes->count('\n') + 1);
+        diff += header;
+        diff += '+';
+        // The decoder drops a byte order mark that starts the text; it starts the file's lines here.
+        for (qsizetype start = bytes->startsWith("\xEF\xBB\xBF") ? 3 : 0; start < bytes->size();) {
+            qsizetype end = bytes->indexOf('\n', start);
+            end = end < 0 ? bytes->size() : end + 1;
+            diff += QByteArrayView(*bytes).sliced(start, end - start);
+            if (bytes->at(end - 1) == '\n')
+                diff += '+';
+            start = end;
+        }
+        bytes.reset();
+        // The header decodes, so a failure is the file's: it is no text.
+        if (std::optional<QString> decoded = decodeUtf8(std::exchange(diff, QByteArray())))
+            return *decoded;
     }
-    return diff;
+    return QString::fromUtf8(header) + QStringLiteral("+Binary or unreadable file");
 }
 
 QFuture<QString> runWorkingFileDiff(const WorkingFile& file, const QString& repositoryPath,

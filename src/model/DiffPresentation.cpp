@@ -269,7 +269,7 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
         QString shown = sectionPath(file);
         if (files)
             files->append({file.movedTo.isEmpty() ? shown : unquoted(file.movedTo), sectionState(file)});
-        rows[file.row].text = std::move(shown);
+        rows[file.row].text = DiffRowText(std::move(shown));
     };
 
     qint64 index = 0;
@@ -278,6 +278,8 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
         if (end < 0)
             end = text.size();
         const QStringView line = QStringView(text).sliced(start, end - start);
+        // What a row of this line shows: the line, shared with the text rather than copied.
+        const auto lineText = [&text, start, &line] { return DiffRowText(text, start, line.size()); };
         start = end + 1;
         const bool inHunk = oldRemaining > 0 || newRemaining > 0;
         const bool isNewFileHeader = !inHunk && afterOldFileHeader && line.startsWith(QLatin1String("+++"));
@@ -288,18 +290,18 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
             newLine = range->newStart;
             oldRemaining = range->oldCount;
             newRemaining = range->newCount;
-            rows.append({index, line.toString(), std::nullopt, std::nullopt, DiffLineKind::hunk});
+            rows.append({index, lineText(), std::nullopt, std::nullopt, DiffLineKind::hunk});
         } else if (line.startsWith(QLatin1Char('+')) && !isNewFileHeader) {
-            rows.append({index, line.toString(), std::nullopt, newLine, DiffLineKind::addition});
+            rows.append({index, lineText(), std::nullopt, newLine, DiffLineKind::addition});
             advance(newLine);
             consume(newRemaining);
         } else if (line.startsWith(QLatin1Char('-')) && (inHunk || !line.startsWith(QLatin1String("---")))) {
-            rows.append({index, line.toString(), oldLine, std::nullopt, DiffLineKind::deletion});
+            rows.append({index, lineText(), oldLine, std::nullopt, DiffLineKind::deletion});
             advance(oldLine);
             consume(oldRemaining);
         } else if (line.startsWith(QLatin1Char(' '))) {
             if (oldLine && newLine) {
-                rows.append({index, line.toString(), oldLine, newLine, DiffLineKind::context});
+                rows.append({index, lineText(), oldLine, newLine, DiffLineKind::context});
                 advance(oldLine);
                 advance(newLine);
             }
@@ -312,7 +314,7 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
                 severalFiles = true;
             }
             section = FileSection{rows.size(), line, {}, {}, {}, {}};
-            rows.append({index, QString(), std::nullopt, std::nullopt, DiffLineKind::file});
+            rows.append({index, DiffRowText(), std::nullopt, std::nullopt, DiffLineKind::file});
         } else if (!inHunk && section) {
             noteFileHeader(*section, line);
         }
@@ -331,24 +333,17 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
 QList<SplitDiffLine> PresentedDiffDocument::makeSplitLines(const QList<PresentedDiffLine>& lines) {
     QList<SplitDiffLine> rows;
     rows.reserve(lines.size());
-    const auto add = [&rows](const PresentedDiffLine* left, const PresentedDiffLine* right, bool isHeader) {
-        SplitDiffLine row;
-        row.id = rows.size();
-        if (left)
-            row.left = *left;
-        if (right)
-            row.right = *right;
-        row.isHeader = isHeader;
-        rows.append(std::move(row));
+    const auto add = [&rows](std::optional<qsizetype> left, std::optional<qsizetype> right, bool isHeader) {
+        rows.append({rows.size(), left, right, isHeader});
     };
 
     for (qsizetype i = 0; i < lines.size();) {
         const PresentedDiffLine& line = lines[i];
         if (line.kind == DiffLineKind::addition) {
-            add(nullptr, &line, false);
+            add(std::nullopt, i, false);
             ++i;
         } else if (line.kind != DiffLineKind::deletion) {
-            add(&line, &line, line.kind == DiffLineKind::hunk);
+            add(i, i, line.kind == DiffLineKind::hunk);
             ++i;
         } else {
             // A run of deletions pairs, in order, with the run of additions right after it.
@@ -362,8 +357,8 @@ QList<SplitDiffLine> PresentedDiffDocument::makeSplitLines(const QList<Presented
             const qsizetype deletionCount = additions - deletions;
             const qsizetype additionCount = end - additions;
             for (qsizetype k = 0; k < std::max(deletionCount, additionCount); ++k)
-                add(k < deletionCount ? &lines[deletions + k] : nullptr,
-                    k < additionCount ? &lines[additions + k] : nullptr, false);
+                add(k < deletionCount ? std::optional(deletions + k) : std::nullopt,
+                    k < additionCount ? std::optional(additions + k) : std::nullopt, false);
             i = end;
         }
     }

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,13 +37,29 @@ public:
     void setStringMap(const QString& key, const QMap<QString, QString>& value);
     void remove(const QString& key);
 
+    // The file the store writes.
+    QString fileName() const;
+    // Whether the last write reached the file. While writes fail, the values written stay readable in this
+    // process and each write tries the file again with all of them; they are lost if none succeeds.
+    bool isWriting() const { return writing; }
+
 Q_SIGNALS:
     void changed(const QString& key);
+    // A write did not reach the file, after the previous one had: reason is the system's word for why.
+    // Announced once for a spell of failing writes, not for each of them.
+    void writeFailed(const QString& fileName, const QString& reason);
 
 private:
-    void store(const QString& key, const QVariant& value);
+    // A value to write, or none for a key to remove.
+    using Change = std::optional<QVariant>;
+    void store(const QString& key, const Change& change);
+    // A new QSettings over the file holding what the current one holds.
+    std::unique_ptr<QSettings> reopened() const;
+    QString failureReason() const;
 
+    std::function<std::unique_ptr<QSettings>()> opener;
     std::unique_ptr<QSettings> settings;
+    bool writing = true;
 };
 
 } // namespace tandril

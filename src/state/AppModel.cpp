@@ -2,6 +2,7 @@
 
 #include "backends/RepositoryBackend.h"
 #include "backends/SnapshotReuse.h"
+#include "platform/FreedMemory.h"
 
 namespace tandril {
 
@@ -135,7 +136,12 @@ void AppModel::setSelectedFilePaths(QSet<QString> value) {
 }
 
 void AppModel::setDiff(PresentedDiffDocument value) {
+    const bool releasesLarge = diffValue.text.size() >= largeDiff && !diffValue.text.isSharedWith(value.text);
+    // Every view hands its share back as it takes the new document, so the old one is gone once this
+    // returns.
     assign(diffValue, std::move(value), &AppModel::diffChanged);
+    if (releasesLarge)
+        FreedMemory::returnToSystem();
 }
 
 void AppModel::setPreviewImage(std::optional<QImage> value) {
@@ -172,6 +178,17 @@ void AppModel::setIsSwitchingRepository(bool value) {
 
 void AppModel::setActivity(QString value) {
     assign(activityValue, std::move(value), &AppModel::activityChanged);
+}
+
+void AppModel::setReadFailures(QMap<QString, ReadFailure> value) {
+    assign(readFailuresValue, std::move(value), &AppModel::readFailuresChanged);
+}
+
+std::optional<ReadFailure> AppModel::selectedReadFailure() const {
+    if (!selectedRepositoryValue)
+        return std::nullopt;
+    const auto entry = readFailuresValue.constFind(selectedRepositoryValue->path);
+    return entry == readFailuresValue.constEnd() ? std::nullopt : std::optional<ReadFailure>(*entry);
 }
 
 void AppModel::setPresentedError(std::optional<PresentedError> value) {

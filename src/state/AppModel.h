@@ -7,6 +7,7 @@
 #include "state/AppServices.h"
 #include "state/BackgroundWork.h"
 #include "state/PresentedError.h"
+#include "state/ReadFailure.h"
 #include "state/RefreshOrder.h"
 #include "state/TaskHandle.h"
 
@@ -93,6 +94,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(bool isSwitchingRepository READ isSwitchingRepository WRITE setIsSwitchingRepository NOTIFY
                    isSwitchingRepositoryChanged)
     Q_PROPERTY(QString activity READ activity WRITE setActivity NOTIFY activityChanged)
+    Q_PROPERTY(QMap<QString, tandril::ReadFailure> readFailures READ readFailures WRITE setReadFailures NOTIFY
+                   readFailuresChanged)
     Q_PROPERTY(std::optional<tandril::PresentedError> presentedError READ presentedError WRITE
                    setPresentedError NOTIFY presentedErrorChanged)
     Q_PROPERTY(bool showCloneSheet READ showCloneSheet WRITE setShowCloneSheet NOTIFY showCloneSheetChanged)
@@ -144,6 +147,11 @@ public:
     bool isBusy() const { return isBusyValue; }
     bool isSwitchingRepository() const { return isSwitchingRepositoryValue; }
     const QString& activity() const { return activityValue; }
+    // By repository path: the repositories whose last read failed, until a read of them succeeds.
+    const QMap<QString, ReadFailure>& readFailures() const { return readFailuresValue; }
+    // The selected repository's entry of readFailures: while there is one, the tabs say that its working
+    // copy could not be read and the title shows no branch.
+    std::optional<ReadFailure> selectedReadFailure() const;
     const std::optional<PresentedError>& presentedError() const { return presentedErrorValue; }
     bool showCloneSheet() const { return showCloneSheetValue; }
     bool showBookmarkSheet() const { return showBookmarkSheetValue; }
@@ -187,7 +195,8 @@ public:
 
     // The operation runner. Returns at once; the work runs on the project pool and receives copies of
     // what it needs, the steps run on the main thread. onFailure runs before the error is presented.
-    using FailureStep = std::function<void(const FailureReport&)>;
+    // A step may mark the failure as already alerted (FailureReport::alreadyAlerted).
+    using FailureStep = std::function<void(FailureReport&)>;
     template <typename Work, typename Success>
     void performOperation(const QString& title, bool showsBusy, Work work, Success onSuccess,
                           FailureStep onFailure = emptyAction());
@@ -197,6 +206,9 @@ public:
 
     // Refresh.
     void refresh();
+    // The window's refresh whenever the application becomes active: none while busy, and none for a
+    // repository whose last read ran out of its time limit (Ctrl+R still tries it).
+    void refreshOnActivation();
     static RepositorySnapshot refreshWork(const QString& repositoryPath, RepositoryKind kind,
                                           SnapshotReuse& reuse);
     // The folder's name of a repository path, as the refresh title shows it.
@@ -209,6 +221,12 @@ public:
     static bool isImageFile(const QString& path);
     // An empty diff reads "No textual diff is available for this file.".
     static QString textOrNoDiffNotice(const QString& diffText);
+    // A diff of this many characters or more costs some tens of megabytes: once its output has been read,
+    // and once its document is let go, the memory freed goes back to the system.
+    static constexpr qsizetype largeDiff = 4 * 1024 * 1024;
+    // The document of a diff that a tool printed, built on the thread that read it.
+    static PresentedDiffDocument presentedDiff(const QString& text,
+                                               DiffFileRows fileRows = DiffFileRows::whenSeveral);
     // What the diff pane shows for a file whose diff failed to load: the failure, as plain text.
     static PresentedDiffDocument failedLoad(const QString& lead, const QString& description);
     static PresentedDiffDocument failedDiff(const QString& description);
@@ -324,6 +342,8 @@ public:
 
     // Start-up: the stored list, the layout and the selection; refreshes the selected repository.
     void loadState();
+    // The alert's text when the defaults store stops reaching its file.
+    static QString unsavedSettingsMessage(const QString& fileName, const QString& reason);
 
     // External editors.
     // The name of the editor that "Open in" uses now, as the settings choose it.
@@ -389,6 +409,7 @@ Q_SIGNALS:
     void isBusyChanged();
     void isSwitchingRepositoryChanged();
     void activityChanged();
+    void readFailuresChanged();
     void presentedErrorChanged();
     void showCloneSheetChanged();
     void showBookmarkSheetChanged();
@@ -429,6 +450,7 @@ private:
     void setIsBusy(bool value);
     void setIsSwitchingRepository(bool value);
     void setActivity(QString value);
+    void setReadFailures(QMap<QString, ReadFailure> value);
     // Whether the selection is still the repository a load was started for (path and kind).
     bool isSelected(const Repository& repository) const;
 
@@ -443,14 +465,22 @@ private:
     void performRepositoryChange(const QString& title, Work work, Success onSuccess);
     FailureStep refreshAfterFailure();
 
-    // Refresh: the success step, one step per job, in this order, and its failure step.
+    // Refresh: the success step, one step per job, in this order, and its failure step. The steps assign
+    // only what differs from what is shown: a refresh that finds nothing changed changes nothing on screen
+    // and has nothing laid out again (250 history rows would be shaped anew each time).
+    template <typename T>
+    void publishIfChanged(const T& shown, T value, void (AppModel::*setter)(T));
     void applySnapshot(const RepositorySnapshot& snapshot, const Repository& repository);
     void publishSnapshot(const RepositorySnapshot& snapshot);
     void keepTickedFiles();
     void keepListSelection();
     void selectFileAfterRefresh(const Repository& repository);
     void selectChangesetAfterRefresh();
-    void refreshFailed(const Repository& repository);
+    // newest: no refresh of the repository that started later has been applied.
+    void refreshFailed(const Repository& repository, FailureReport& failure, bool newest);
+    // Keeps the failure for the repository until a read of it succeeds; marks it already alerted when it
+    // is the one kept.
+    void recordReadFailure(const Repository& repository, FailureReport& failure);
 
     // Working-copy diffs.
     // Whether the Changes tab still shows that file of the repository.
@@ -546,6 +576,7 @@ private:
     bool isBusyValue;
     bool isSwitchingRepositoryValue;
     QString activityValue;
+    QMap<QString, ReadFailure> readFailuresValue;
     std::optional<PresentedError> presentedErrorValue;
     bool showCloneSheetValue;
     bool showBookmarkSheetValue;
@@ -573,9 +604,10 @@ void AppModel::performOperation(const QString& title, bool showsBusy, Work work,
                         onSuccess(std::move(*outcome.value));
                         return;
                     }
-                    const FailureReport failure = outcome.failure();
+                    FailureReport failure = outcome.failure();
                     onFailure(failure);
-                    presentFailure(title, failure);
+                    if (!failure.alreadyAlerted)
+                        presentFailure(title, failure);
                 });
         },
         Qt::QueuedConnection);

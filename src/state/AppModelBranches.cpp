@@ -234,7 +234,7 @@ PresentedDiffDocument AppModel::loadComparisonDiff(const Bookmark& bookmark, con
     if (text.isEmpty())
         text = QStringLiteral("There are no differences from ") + bookmark.name + QStringLiteral(".");
     // No title names a file of a comparison, however many it holds: each file's rows stand under its name.
-    return PresentedDiffDocument(text, DiffFileRows::always);
+    return presentedDiff(text, DiffFileRows::always);
 }
 
 void AppModel::mergeIntoCurrentBranch() {

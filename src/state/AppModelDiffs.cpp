@@ -5,6 +5,7 @@
 #include "model/Failures.h"
 #include "model/RegularFile.h"
 #include "platform/FileTypes.h"
+#include "platform/FreedMemory.h"
 #include "state/Pictures.h"
 
 #include <QFile>
@@ -33,6 +34,14 @@ std::optional<QImage> readFilePicture(const QString& location) {
 
 QString AppModel::textOrNoDiffNotice(const QString& diffText) {
     return diffText.isEmpty() ? QStringLiteral("No textual diff is available for this file.") : diffText;
+}
+
+PresentedDiffDocument AppModel::presentedDiff(const QString& text, DiffFileRows fileRows) {
+    // The tool's output was read in pieces, free by now but still the process's: a large diff's rows are
+    // about to cost as much again.
+    if (text.size() >= largeDiff)
+        FreedMemory::returnToSystem();
+    return PresentedDiffDocument(text, fileRows);
 }
 
 PresentedDiffDocument AppModel::failedLoad(const QString& lead, const QString& description) {
@@ -124,7 +133,7 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
         auto build = runInBackground([cancelled = task->cancellation(), diffText] {
             if (cancelled->load())
                 throw CancellationError();
-            return PresentedDiffDocument(diffText);
+            return presentedDiff(diffText);
         });
         task->await(QFuture<void>(build));
         whenFinished(build, this,
@@ -140,7 +149,9 @@ void AppModel::loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
                          // Whoever changed the selection has set the loading flags; they are left alone.
                          if (!isSelected(repository) || selectedFileValue != file)
                              return;
-                         setDiff(std::move(*document.value));
+                         // A refresh reloads the shown file's diff; unchanged, it is not laid out again.
+                         if (*document.value != diffValue)
+                             setDiff(std::move(*document.value));
                          finishDiffLoading();
                      });
     });

@@ -116,7 +116,7 @@ QByteArray AppModel::loadChangesetFileContents(const WorkingFile& file, const Ch
 PresentedDiffDocument AppModel::loadChangesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                                                       const QString& repositoryPath, RepositoryKind kind) {
     const ChildProcess::ReadingTimeLimit limit;
-    return PresentedDiffDocument(
+    return presentedDiff(
         textOrNoDiffNotice(RepositoryBackend::of(kind).changesetFileDiff(changeset, file, repositoryPath)));
 }
 

@@ -29,10 +29,20 @@ void AppModel::refresh() {
             if (model && model->isSelected(repository) && model->refreshOrder.admit(repository, number))
                 model->applySnapshot(snapshot, repository);
         },
-        [model, repository](const FailureReport&) {
+        [model, repository, number](FailureReport& failure) {
+            // A failure that ends after a newer refresh was applied says nothing about what that one showed.
             if (model)
-                model->refreshFailed(repository);
+                model->refreshFailed(repository, failure, model->refreshOrder.admit(repository, number));
         });
+}
+
+void AppModel::refreshOnActivation() {
+    if (!selectedRepositoryValue || isBusyValue)
+        return;
+    const std::optional<ReadFailure> failure = selectedReadFailure();
+    if (failure && failure->timedOut)
+        return;
+    refresh();
 }
 
 RepositorySnapshot AppModel::refreshWork(const QString& repositoryPath, RepositoryKind kind,
@@ -46,6 +56,11 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     if (!isSelected(repository))
         return;
     setIsSwitchingRepository(false);
+    if (readFailuresValue.contains(repository.path)) {
+        QMap<QString, ReadFailure> failures = readFailuresValue;
+        failures.remove(repository.path);
+        setReadFailures(std::move(failures));
+    }
     publishSnapshot(snapshot);
     keepTickedFiles();
     keepListSelection();
@@ -53,17 +68,24 @@ void AppModel::applySnapshot(const RepositorySnapshot& snapshot, const Repositor
     selectChangesetAfterRefresh();
 }
 
+template <typename T>
+void AppModel::publishIfChanged(const T& shown, T value, void (AppModel::*setter)(T)) {
+    if (!(shown == value))
+        (this->*setter)(std::move(value));
+}
+
 void AppModel::publishSnapshot(const RepositorySnapshot& snapshot) {
-    setFiles(snapshot.files);
-    setHistory(snapshot.history);
-    setBookmarks(snapshot.bookmarks);
-    setBranch(snapshot.branch);
-    setActiveBookmark(snapshot.activeBookmark);
-    setRemotePaths(snapshot.paths);
-    setDefaultBranch(snapshot.defaultBranch);
-    setCurrentBranchIsPublished(snapshot.currentBranchIsPublished);
+    publishIfChanged(filesValue, snapshot.files, &AppModel::setFiles);
+    publishIfChanged(historyValue, snapshot.history, &AppModel::setHistory);
+    publishIfChanged(bookmarksValue, snapshot.bookmarks, &AppModel::setBookmarks);
+    publishIfChanged(branchValue, snapshot.branch, &AppModel::setBranch);
+    publishIfChanged(activeBookmarkValue, snapshot.activeBookmark, &AppModel::setActiveBookmark);
+    publishIfChanged(remotePathsValue, snapshot.paths, &AppModel::setRemotePaths);
+    publishIfChanged(defaultBranchValue, snapshot.defaultBranch, &AppModel::setDefaultBranch);
+    publishIfChanged(currentBranchIsPublishedValue, snapshot.currentBranchIsPublished,
+                     &AppModel::setCurrentBranchIsPublished);
     // The ticks follow at once (keepTickedFiles).
-    setMergeCommitPaths(snapshot.mergeCommitPaths);
+    publishIfChanged(mergeCommitPathsValue, snapshot.mergeCommitPaths, &AppModel::setMergeCommitPaths);
 }
 
 void AppModel::keepTickedFiles() {
@@ -73,7 +95,10 @@ void AppModel::keepTickedFiles() {
     // Every changed file is ticked when none of the ticked ones is left: after a switch, on first load,
     // and after a commit of everything ticked.
     QSet<QString> ticked = selectedFilePathsValue & changedPaths;
-    setSelectedFilePaths(ticked.isEmpty() ? changedPaths : ticked);
+    QSet<QString> kept = ticked.isEmpty() ? changedPaths : ticked;
+    // As the setter stores it.
+    kept.unite(mergeCommitPathsValue);
+    publishIfChanged(selectedFilePathsValue, std::move(kept), &AppModel::setSelectedFilePaths);
 }
 
 void AppModel::keepListSelection() {
@@ -85,7 +110,7 @@ void AppModel::keepListSelection() {
         if (listedPaths.contains(file.path))
             listed.insert(file);
     }
-    assignSelectedChangeFiles(listed);
+    publishIfChanged(selectedChangeFilesValue, std::move(listed), &AppModel::assignSelectedChangeFiles);
 }
 
 void AppModel::selectFileAfterRefresh(const Repository& repository) {
@@ -97,7 +122,7 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
                                     [&](const WorkingFile& file) { return target && file.path == *target; });
     if (match != filesValue.cend()) {
         const WorkingFile entry = *match;
-        setSelectedFile(entry);
+        publishIfChanged(selectedFileValue, std::optional<WorkingFile>(entry), &AppModel::setSelectedFile);
         if (selectedChangeFilesValue.isEmpty())
             assignSelectedChangeFiles({entry});
         if (tabValue == WorkspaceTab::changes)
@@ -106,7 +131,7 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
     }
     const std::optional<WorkingFile> first =
         filesValue.isEmpty() ? std::nullopt : std::optional<WorkingFile>(filesValue.first());
-    setSelectedFile(first);
+    publishIfChanged(selectedFileValue, first, &AppModel::setSelectedFile);
     if (tabValue != WorkspaceTab::changes)
         return;
     if (first) {
@@ -120,6 +145,7 @@ void AppModel::selectFileAfterRefresh(const Repository& repository) {
 }
 
 void AppModel::selectChangesetAfterRefresh() {
+    const std::optional<Changeset> shown = selectedChangesetValue;
     std::optional<Changeset> entry;
     if (selectedChangesetValue) {
         const QString node = selectedChangesetValue->node;
@@ -130,15 +156,41 @@ void AppModel::selectChangesetAfterRefresh() {
     }
     if (!entry && !historyValue.isEmpty())
         entry = historyValue.first();
-    setSelectedChangeset(entry);
+    publishIfChanged(selectedChangesetValue, entry, &AppModel::setSelectedChangeset);
 
-    if (tabValue == WorkspaceTab::history && selectedChangesetValue)
+    // An entry that is just as it was has the same changed files and diffs: those shown stay, and so does
+    // the file the user chose among them.
+    const bool sameEntryShown = entry && shown == entry && !changesetFilesValue.isEmpty();
+    if (tabValue == WorkspaceTab::history && selectedChangesetValue && !sameEntryShown)
         selectChangeset(*selectedChangesetValue);
 }
 
-void AppModel::refreshFailed(const Repository& repository) {
+void AppModel::refreshFailed(const Repository& repository, FailureReport& failure, bool newest) {
+    // Recorded before the loading state ends, so that the tabs go from loading straight to the failure.
+    if (!failure.cancelled && newest) {
+        recordReadFailure(repository, failure);
+        // What an earlier read published is no longer known to be true: no stale count, ticks or diff
+        // beside the failure.
+        if (isSelected(repository))
+            clearRepositoryState();
+    }
     if (isSelected(repository))
         setIsSwitchingRepository(false);
+}
+
+void AppModel::recordReadFailure(const Repository& repository, FailureReport& failure) {
+    // One look at the folder, only after a failure: a vanished folder is what the sidebar row names.
+    const ReadFailure read{failure.message, !QFileInfo(repository.path).isDir(), failure.timedOut};
+    const auto known = readFailuresValue.constFind(repository.path);
+    if (known != readFailuresValue.constEnd() && *known == read) {
+        // Nothing changed since the user was told: the tabs still say it, an alert at every activation
+        // would only be in the way.
+        failure.alreadyAlerted = true;
+        return;
+    }
+    QMap<QString, ReadFailure> failures = readFailuresValue;
+    failures.insert(repository.path, read);
+    setReadFailures(std::move(failures));
 }
 
 } // namespace tandril

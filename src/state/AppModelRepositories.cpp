@@ -143,6 +143,12 @@ void AppModel::removeRepository(const Repository& repository) {
     QList<Repository> list = repositoriesValue;
     list.removeAll(repository);
     setRepositories(std::move(list));
+    if (readFailuresValue.contains(repository.path)) {
+        // Added again later, it is read, and alerted, afresh.
+        QMap<QString, ReadFailure> failures = readFailuresValue;
+        failures.remove(repository.path);
+        setReadFailures(std::move(failures));
+    }
     removeFromSidebar(repository.path);
     if (selectedRepositoryValue == repository) {
         const QList<Repository> remaining = repositoriesInSidebarOrder();

@@ -3,16 +3,30 @@
 #include "integrations/ExternalEditor.h"
 #include "model/Failures.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tandril {
 
 void AppModel::startUp() {
+    // Every store of the application goes through the one defaults store, the settings window's too.
+    connect(platform.defaults.get(), &UserDefaults::writeFailed, this,
+            [this](const QString& fileName, const QString& reason) {
+                setPresentedError(PresentedError::make(QStringLiteral("Saving Settings"),
+                                                       unsavedSettingsMessage(fileName, reason)));
+            });
     // The older editor setting is migrated first, before anything reads the editor keys.
     if (platform.bundle)
         ExternalEditor::migrateLegacySettings(*platform.defaults, *platform.bundle);
     loadRepositoryIcons();
     loadState();
+}
+
+QString AppModel::unsavedSettingsMessage(const QString& fileName, const QString& reason) {
+    return QStringLiteral("“%1” could not be written: %2\n\nWhat changes from now on (the repositories in "
+                          "the sidebar, their folders and order, the settings) is kept only until Tandril "
+                          "quits, unless that file can be written again before then.")
+        .arg(QDir::toNativeSeparators(fileName), reason);
 }
 
 void AppModel::loadState() {

@@ -22,6 +22,8 @@ FailureReport describeFailure(std::exception_ptr error) {
         if (wrapped.exception())
             return describeFailure(wrapped.exception());
         return {false, QStringLiteral("An unknown error occurred.")};
+    } catch (const TimeLimitFailure& failure) {
+        return {false, failure.description(), true};
     } catch (const Failure& failure) {
         return {false, failure.description()};
     } catch (const std::exception& other) {

@@ -22,6 +22,11 @@ QThreadPool& workPool();
 struct FailureReport {
     bool cancelled = false;
     QString message;
+    // A command that reads ran out of its time limit and was stopped.
+    bool timedOut = false;
+    // Set by a failure step whose failure the user was shown before and that has not changed since: the
+    // runner does not alert it again.
+    bool alreadyAlerted = false;
 };
 
 // Understands the project's failures, the platform's exceptions and QtConcurrent's wrapper around them.

@@ -50,7 +50,8 @@ QList<Row> rows(const PresentedDiffDocument& document) {
 QList<Pair> pairs(const PresentedDiffDocument& document) {
     QList<Pair> result;
     for (const SplitDiffLine& line : document.splitLines)
-        result.append({line.left ? line.left->id : -1, line.right ? line.right->id : -1, line.isHeader});
+        result.append({line.left ? document.unifiedLines[*line.left].id : -1,
+                       line.right ? document.unifiedLines[*line.right].id : -1, line.isHeader});
     return result;
 }
 
@@ -59,20 +60,24 @@ void verifyInvariants(const PresentedDiffDocument& document) {
     const QStringList lines = document.text.split(u'\n');
     for (qsizetype i = 0; i < document.splitLines.size(); ++i) {
         const SplitDiffLine& row = document.splitLines[i];
+        const std::optional<PresentedDiffLine> left =
+            PresentedDiffDocument::side(document.unifiedLines, row.left);
+        const std::optional<PresentedDiffLine> right =
+            PresentedDiffDocument::side(document.unifiedLines, row.right);
         QCOMPARE(row.id, i);
-        QVERIFY(row.left || row.right);
-        if (row.left && row.right && row.left->id == row.right->id) {
-            QCOMPARE(*row.left, *row.right);
-            QVERIFY(row.left->kind == DiffLineKind::hunk || row.left->kind == DiffLineKind::context ||
-                    row.left->kind == DiffLineKind::file);
-            QCOMPARE(row.isHeader, row.left->kind == DiffLineKind::hunk);
+        QVERIFY(left || right);
+        if (left && right && left->id == right->id) {
+            QCOMPARE(*left, *right);
+            QVERIFY(left->kind == DiffLineKind::hunk || left->kind == DiffLineKind::context ||
+                    left->kind == DiffLineKind::file);
+            QCOMPARE(row.isHeader, left->kind == DiffLineKind::hunk);
             continue;
         }
         QVERIFY(!row.isHeader);
-        if (row.left)
-            QCOMPARE(row.left->kind, DiffLineKind::deletion);
-        if (row.right)
-            QCOMPARE(row.right->kind, DiffLineKind::addition);
+        if (left)
+            QCOMPARE(left->kind, DiffLineKind::deletion);
+        if (right)
+            QCOMPARE(right->kind, DiffLineKind::addition);
     }
     qint64 previous = -1;
     for (const PresentedDiffLine& line : document.unifiedLines) {
@@ -82,7 +87,7 @@ void verifyInvariants(const PresentedDiffDocument& document) {
         if (line.kind == DiffLineKind::file)
             QVERIFY(lines[line.id].startsWith(u"diff "));
         else
-            QCOMPARE(line.text, lines[line.id]);
+            QCOMPARE(line.text.toString(), lines[line.id]);
         switch (line.kind) {
         case DiffLineKind::file:
         case DiffLineKind::hunk:
@@ -103,9 +108,9 @@ void verifyInvariants(const PresentedDiffDocument& document) {
     QList<qint64> splitOrder;
     for (const SplitDiffLine& row : document.splitLines) {
         if (row.left)
-            splitOrder.append(row.left->id);
-        if (row.right && !(row.left && row.left->id == row.right->id))
-            splitOrder.append(row.right->id);
+            splitOrder.append(document.unifiedLines[*row.left].id);
+        if (row.right && row.right != row.left)
+            splitOrder.append(document.unifiedLines[*row.right].id);
     }
     std::sort(splitOrder.begin(), splitOrder.end());
     QList<qint64> unifiedOrder;
@@ -339,7 +344,7 @@ private Q_SLOTS:
             for (qsizetype i = 0; i < document.unifiedLines.size(); ++i) {
                 const PresentedDiffLine& line = document.unifiedLines[i];
                 if (line.kind == DiffLineKind::file)
-                    found.append({i, line.id, line.text});
+                    found.append({i, line.id, line.text.toString()});
             }
             const QList<FileRow>& expected =
                 named == DiffFileRows::always && !everyFileRow.isEmpty() ? everyFileRow : fileRows;
@@ -349,10 +354,10 @@ private Q_SLOTS:
             // Side by side, each stands across both sides of a row of its own.
             QList<qint64> splitIds;
             for (const SplitDiffLine& row : document.splitLines) {
-                if (row.left && row.left->kind == DiffLineKind::file) {
+                if (row.left && document.unifiedLines[*row.left].kind == DiffLineKind::file) {
                     QCOMPARE(row.right, row.left);
                     QVERIFY(!row.isHeader);
-                    splitIds.append(row.left->id);
+                    splitIds.append(document.unifiedLines[*row.left].id);
                 }
             }
             QCOMPARE(splitIds.size(), expected.size());
@@ -395,8 +400,8 @@ private Q_SLOTS:
         const PresentedDiffDocument document(u"@@ -1 +1 @@\r\n-a\r\n+b\r\n"_s);
         QCOMPARE(document.unifiedLines.size(), 3);
         QCOMPARE(document.unifiedLines[0].kind, DiffLineKind::hunk);
-        QCOMPARE(document.unifiedLines[1].text, u"-a\r"_s);
-        QCOMPARE(document.unifiedLines[2].text, u"+b\r"_s);
+        QCOMPARE(document.unifiedLines[1].text.toString(), u"-a\r"_s);
+        QCOMPARE(document.unifiedLines[2].text.toString(), u"+b\r"_s);
     }
 
     void countersStopAtTheLargestValue() {
@@ -410,10 +415,14 @@ private Q_SLOTS:
         QCOMPARE(&PresentedDiffDocument::empty(), &PresentedDiffDocument::empty());
     }
 
+    // A diff costs its text once: every row shows a stretch of the document's text, and a split row names
+    // the unified rows of its sides.
     void rowsShareTheirText() {
         const PresentedDiffDocument document(u"@@ -1 +1 @@\n-a\n+b"_s);
-        QCOMPARE(document.splitLines[1].left->text.constData(), document.unifiedLines[1].text.constData());
-        QCOMPARE(document.splitLines[1].right->text.constData(), document.unifiedLines[2].text.constData());
+        QCOMPARE(document.unifiedLines[1].text.view().constData(), document.text.constData() + 12);
+        QCOMPARE(document.unifiedLines[2].text.view().constData(), document.text.constData() + 15);
+        QCOMPARE(document.splitLines[1].left, std::optional<qsizetype>(1));
+        QCOMPARE(document.splitLines[1].right, std::optional<qsizetype>(2));
     }
 };
 

@@ -1,10 +1,13 @@
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace tandril;
 
@@ -97,6 +100,85 @@ private Q_SLOTS:
         QVERIFY(writtenSince());
         QCOMPARE(UserDefaults(file()).stringMap(QStringLiteral("files"))->value(QStringLiteral("/repo")),
                  QStringLiteral("b.txt"));
+    }
+
+    // A store whose file cannot be written says so once, naming the file and why; what was written stays
+    // readable meanwhile, and the first write that reaches the file again writes all of it.
+    void aWriteThatCannotReachTheFileIsAnnounced_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder replaced by a file") << false << QStringLiteral("Not a directory");
+        QTest::newRow("read-only folder") << true << QStringLiteral("is not writable");
+    }
+    void aWriteThatCannotReachTheFileIsAnnounced() {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
+        if (readOnly && ::geteuid() == 0)
+            QSKIP("Root writes into a read-only folder.");
+        // A folder of each row's own: QSettings keeps what it knows of a file for the whole process.
+        const QString config = folder.filePath(QString::fromUtf8(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(config));
+        const QString path = config + QStringLiteral("/Tandril.conf");
+        UserDefaults defaults(path);
+        QSignalSpy failures(&defaults, &UserDefaults::writeFailed);
+        defaults.setString(QStringLiteral("kept"), QStringLiteral("stored"));
+        defaults.setString(QStringLiteral("gone"), QStringLiteral("stored"));
+        QVERIFY(defaults.isWriting());
+
+        const auto block = [&] {
+            if (readOnly) {
+                // The file too: where the file can be written, QSettings writes it in place.
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+                QVERIFY(QFile::setPermissions(config, QFile::ReadOwner | QFile::ExeOwner));
+                return;
+            }
+            QVERIFY(QDir().rename(config, config + QStringLiteral(".away")));
+            QFile blocker(config);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        };
+        const auto unblock = [&] {
+            if (readOnly) {
+                QVERIFY(
+                    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+                return;
+            }
+            QVERIFY(QFile::remove(config));
+            QVERIFY(QDir().rename(config + QStringLiteral(".away"), config));
+        };
+        block();
+        defaults.setString(QStringLiteral("new"), QStringLiteral("unwritten"));
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(failures.at(0).at(0).toString(), path);
+        QVERIFY2(failures.at(0).at(1).toString().contains(reason),
+                 qPrintable(failures.at(0).at(1).toString()));
+        QVERIFY(!defaults.isWriting());
+        defaults.remove(QStringLiteral("gone"));
+        defaults.setString(QStringLiteral("kept"), QStringLiteral("changed"));
+        QCOMPARE(failures.count(), 1);
+        QCOMPARE(defaults.string(QStringLiteral("new")), std::optional<QString>(QStringLiteral("unwritten")));
+        QCOMPARE(defaults.string(QStringLiteral("kept")), std::optional<QString>(QStringLiteral("changed")));
+        QVERIFY(!defaults.contains(QStringLiteral("gone")));
+
+        unblock();
+        // Nothing of it reached the file (a store in this process would read what the others hold).
+        QFile stored(path);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stored.readAll();
+        QVERIFY2(bytes.contains("gone=stored") && !bytes.contains("unwritten"), bytes.constData());
+        defaults.setString(QStringLiteral("last"), QStringLiteral("written"));
+        QVERIFY(defaults.isWriting());
+        const UserDefaults reopened(path);
+        QCOMPARE(reopened.string(QStringLiteral("new")), std::optional<QString>(QStringLiteral("unwritten")));
+        QCOMPARE(reopened.string(QStringLiteral("kept")), std::optional<QString>(QStringLiteral("changed")));
+        QCOMPARE(reopened.string(QStringLiteral("last")), std::optional<QString>(QStringLiteral("written")));
+        QVERIFY(!reopened.contains(QStringLiteral("gone")));
+
+        // A new spell of failing writes is announced again.
+        block();
+        defaults.setString(QStringLiteral("again"), QStringLiteral("unwritten"));
+        QCOMPARE(failures.count(), 2);
+        unblock();
     }
 };
 

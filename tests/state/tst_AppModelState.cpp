@@ -47,6 +47,7 @@ private Q_SLOTS:
             "isBusy",
             "isSwitchingRepository",
             "activity",
+            "readFailures",
             "presentedError",
             "showCloneSheet",
             "showBookmarkSheet",
@@ -74,6 +75,7 @@ private Q_SLOTS:
         QCOMPARE(model.tab(), WorkspaceTab::changes);
         QCOMPARE(model.isBusy(), false);
         QCOMPARE(model.activity(), QString());
+        QVERIFY(model.readFailures().isEmpty());
         QVERIFY(!model.presentedError());
         QCOMPARE(model.commitUsername(), QString());
         QVERIFY(!AppModelTaskSeam::workingDiff(model) && !AppModelTaskSeam::pendingDiffSelection(model) &&

@@ -350,7 +350,7 @@ void BranchOperationsTest::comparisonNamesEveryFile() {
     QStringList named;
     for (const PresentedDiffLine& line : model->diff().unifiedLines) {
         if (line.kind == DiffLineKind::file)
-            named.append(line.text);
+            named.append(line.text.toString());
     }
     QStringList paths;
     for (const WorkingFile& file : files)

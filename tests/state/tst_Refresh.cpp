@@ -369,7 +369,8 @@ private Q_SLOTS:
         const Repository repository = notARepository.repository();
         AppModelTaskSeam::setSelectedRepository(model, repository);
         AppModelTaskSeam::setIsSwitchingRepository(model, true);
-        AppModelTaskSeam::setBranch(model, QStringLiteral("kept"));
+        AppModelTaskSeam::setBranch(model, QStringLiteral("earlier"));
+        AppModelTaskSeam::setFiles(model, {modified(QStringLiteral("earlier.txt"))});
         model.refresh();
         QTRY_VERIFY(model.presentedError().has_value());
         QCOMPARE(model.presentedError()->title,
@@ -377,16 +378,84 @@ private Q_SLOTS:
         QVERIFY(!model.presentedError()->message.isEmpty());
         QCOMPARE(model.isSwitchingRepository(), false);
         QCOMPARE(model.isBusy(), false);
-        QCOMPARE(model.branch(), QStringLiteral("kept"));
+        // What an earlier read published is not shown beside the failure as if it were still true.
+        QCOMPARE(model.branch(), QString());
+        QVERIFY(model.files().isEmpty());
 
-        // A failure for a repository that is no longer selected leaves the switching state alone.
+        // A failure for a repository that is no longer selected leaves the switching state alone. (Another
+        // folder: the same failure of the same one is not alerted again.)
         model.setPresentedError(std::nullopt);
+        ScratchRepository another(RepositoryKind::git, false);
+        AppModelTaskSeam::setSelectedRepository(model, another.repository());
         model.refresh();
-        AppModelTaskSeam::setSelectedRepository(model,
-                                                Repository{repository.path, RepositoryKind::mercurial});
+        AppModelTaskSeam::setSelectedRepository(model, Repository{another.path(), RepositoryKind::mercurial});
         AppModelTaskSeam::setIsSwitchingRepository(model, true);
         QTRY_VERIFY(model.presentedError().has_value());
         QCOMPARE(model.isSwitchingRepository(), true);
+    }
+
+    // A refresh whose result equals what is shown publishes nothing: no list is rebuilt, no row laid out
+    // again, no diff shown anew. A change of a file's content still reaches the diff.
+    void unchangedRefreshPublishesNothing_data() {
+        QTest::addColumn<RepositoryKind>("kind");
+        QTest::addColumn<WorkspaceTab>("tab");
+        QTest::newRow("git, Changes") << RepositoryKind::git << WorkspaceTab::changes;
+        QTest::newRow("git, History") << RepositoryKind::git << WorkspaceTab::history;
+        QTest::newRow("hg, Changes") << RepositoryKind::mercurial << WorkspaceTab::changes;
+        QTest::newRow("hg, History") << RepositoryKind::mercurial << WorkspaceTab::history;
+    }
+    void unchangedRefreshPublishesNothing() {
+        QFETCH(RepositoryKind, kind);
+        QFETCH(WorkspaceTab, tab);
+        ScratchRepository repository(kind);
+        repository.write(QStringLiteral("a.txt"), "one\n");
+        repository.write(QStringLiteral("b.txt"), "one\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.write(QStringLiteral("a.txt"), "two\n");
+        test::SealedServices services;
+        AppModel model(services.services());
+        AppModelTaskSeam::setSelectedRepository(model, repository.repository());
+        model.setTab(tab);
+        refreshAndSettle(model);
+        if (tab == WorkspaceTab::history)
+            QTRY_VERIFY(model.activity().isEmpty() && !model.changesetFiles().isEmpty() &&
+                        !model.isLoadingDiff());
+        QVERIFY(!model.diff().text.isEmpty());
+        // The second result finds the file the first selected, and on the History tab it becomes the
+        // changes list's selection too; from then on nothing differs.
+        refreshAndSettle(model);
+
+        using Signal = void (AppModel::*)();
+        const QList<std::pair<const char*, Signal>> shown{
+            {"files", &AppModel::filesChanged},
+            {"history", &AppModel::historyChanged},
+            {"bookmarks", &AppModel::bookmarksChanged},
+            {"branch", &AppModel::branchChanged},
+            {"remotePaths", &AppModel::remotePathsChanged},
+            {"mergeCommitPaths", &AppModel::mergeCommitPathsChanged},
+            {"selectedChangeFiles", &AppModel::selectedChangeFilesChanged},
+            {"selectedFilePaths", &AppModel::selectedFilePathsChanged},
+            {"selectedChangeset", &AppModel::selectedChangesetChanged},
+            {"changesetFiles", &AppModel::changesetFilesChanged},
+            {"selectedChangesetFile", &AppModel::selectedChangesetFileChanged},
+            {"diff", &AppModel::diffChanged},
+        };
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const auto& [name, signal] : shown)
+            spies.push_back(std::make_unique<QSignalSpy>(&model, signal));
+        refreshAndSettle(model);
+        for (size_t index = 0; index < spies.size(); ++index)
+            QVERIFY2(spies[index]->isEmpty(), shown[qsizetype(index)].first);
+
+        if (tab == WorkspaceTab::history)
+            return;
+        repository.write(QStringLiteral("a.txt"), "three\n");
+        const PresentedDiffDocument before = model.diff();
+        refreshAndSettle(model);
+        QVERIFY(spies[0]->isEmpty());
+        QCOMPARE(spies.back()->count(), 1);
+        QVERIFY(model.diff().text.contains(QStringLiteral("+three")));
+        QVERIFY(model.diff() != before);
     }
 
     void folderNames_data() {

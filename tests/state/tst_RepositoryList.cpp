@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandril;
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void clone();
     void cloneFailureKeepsTheSheet();
     void removal();
+    void removalThatCannotBeStoredSaysSo();
 };
 
 void RepositoryListTest::selectingTheSelectedRepositoryOnlyClearsTheFolderSelection() {
@@ -223,6 +225,42 @@ void RepositoryListTest::removal() {
     QVERIFY(!services.defaults().contains(AppModel::lastRepositoryKey));
     QCOMPARE(services.defaults().data(AppModel::defaultsKey), std::optional(encodeRepositories({})));
     QCOMPARE(test::storedLayout(services.defaults()).folders.constFirst().repositoryPaths, QStringList{});
+}
+
+// A removal that the store cannot write would come back at the next start: an alert names the file, says
+// why and what is lost at quit; the next changes, made while the file still cannot be written, do not
+// alert again.
+void RepositoryListTest::removalThatCannotBeStoredSaysSo() {
+    test::ScratchRepository a(RepositoryKind::git), b(RepositoryKind::git);
+    QTemporaryDir home;
+    const QString config = home.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config));
+    const QString file = config + QStringLiteral("/Tandril.conf");
+    test::ScriptedServices scripted;
+    AppServices services = scripted.services();
+    services.defaults = std::make_shared<UserDefaults>(file);
+    services.defaults->setData(AppModel::defaultsKey, encodeRepositories({a.repository(), b.repository()}));
+    AppModel model(services);
+    QVERIFY(test::waitUntilIdle(model));
+    QVERIFY(!model.presentedError());
+
+    // The configuration folder replaced by a file: nothing below it can be written, not even by root.
+    QVERIFY(QDir().rename(config, config + QStringLiteral(".away")));
+    QFile blocker(config);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    model.removeRepository(b.repository());
+    QVERIFY(model.presentedError());
+    QCOMPARE(model.presentedError()->title, QStringLiteral("Saving Settings"));
+    const QString message = model.presentedError()->message;
+    QVERIFY2(message.startsWith(QStringLiteral("“") + file +
+                                QStringLiteral("” could not be written: Not a directory")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("kept only until Tandril quits")), qPrintable(message));
+    QCOMPARE(model.repositories(), QList<Repository>{a.repository()});
+
+    model.setPresentedError(std::nullopt);
+    model.createFolder(std::nullopt);
+    QVERIFY(!model.presentedError());
 }
 
 QTEST_GUILESS_MAIN(RepositoryListTest)

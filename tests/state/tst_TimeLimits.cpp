@@ -26,8 +26,8 @@ private Q_SLOTS:
     }
 
     // A FIFO where the tool reads a configuration or ignore file blocks it for good: the refresh ends with
-    // an alert that names the repository and the command, keeps what was shown, and the next refresh,
-    // once the FIFO is gone, starts afresh.
+    // an alert that names the repository and the command, the failure takes the place of what was shown
+    // (no longer known to be true), and the next refresh, once the FIFO is gone, starts afresh.
     void refreshThatCannotFinishEndsWithAnAlert_data() {
         QTest::addColumn<RepositoryKind>("kind");
         QTest::addColumn<QString>("fifo");
@@ -63,7 +63,8 @@ private Q_SLOTS:
                                     QStringLiteral(" did not finish: ")),
                  qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral(" status ")), qPrintable(message));
-        QCOMPARE(model->files(), shown);
+        QVERIFY(model->files().isEmpty());
+        QVERIFY(model->selectedReadFailure() && model->selectedReadFailure()->timedOut);
 
         model->setPresentedError(std::nullopt);
         repository.remove(fifo);

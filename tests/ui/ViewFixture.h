@@ -35,7 +35,7 @@ inline PresentedDiffDocument longDocument(qint64 rows) {
     for (qint64 row = 0; row < rows; ++row) {
         PresentedDiffLine line = diffLine(row, DiffLineKind::context, text, row + 1, row + 1);
         document.unifiedLines.append(line);
-        document.splitLines.append({row, line, line, false});
+        document.splitLines.append({row, row, row, false});
     }
     return document;
 }

@@ -1,7 +1,6 @@
 #include "backends/git/GitDiffs.h"
 
 #include "backends/ChildProcess.h"
-#include "backends/CommandRunner.h"
 #include "backends/WorkingFileDiff.h"
 #include "backends/git/GitRunner.h"
 #include "model/Failures.h"
@@ -15,21 +14,17 @@
 namespace tandril::GitBackend {
 namespace {
 
-const QString noPager = QStringLiteral("--no-pager");
-
 // A path with more entries than this (one that names a whole folder) is left to the repository's index:
 // its copy would make a long command line for little gain.
 constexpr qsizetype maximumCopiedEntries = 256;
 
-// Every diff here passes "--no-ext-diff", "--no-color" and "--no-textconv": a diff driver's command, forced
-// colour or a textconv filter (which shows a file as some program's text, or fails the whole diff when the
-// program does) would each give text that is no diff of the file's lines. No setting turns textconv off.
-CommandOutput runDiff(const CommandRunner::Command& base, const QStringList& arguments,
-                      const CommandRunner::CancellationCheck& isCancelled) {
-    CommandRunner::Command command = base;
-    command.arguments = QStringList{noPager} + arguments;
-    command.shownAs = ChildProcess::commandLine(base.executable, arguments);
-    return CommandRunner::runBlocking(command, isCancelled);
+// Every diff here runs as this command: a diff driver's command, forced colour or a textconv filter (which
+// shows a file as some program's text, or fails the whole diff when the program does) would each give
+// text that is no diff of the file's lines. No setting turns textconv off.
+QStringList diffArguments(const QString& command, const QStringList& operands) {
+    return QStringList{command, QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
+                       QStringLiteral("--no-textconv")} +
+           operands;
 }
 
 // A folder in the temporary directory that only its owner can enter, removed with its contents when the
@@ -58,13 +53,8 @@ private:
     QString path;
 };
 
-// Writing the private index must leave the repository as it is: a split index would put its shared part in
-// the repository's folder, and a post-index-change hook or a file-system monitor would run for it.
 QStringList updateIndexArguments(const QList<IndexEntry>& entries) {
-    QStringList arguments{QStringLiteral("-c"),           QStringLiteral("core.hooksPath=/dev/null"),
-                          QStringLiteral("-c"),           QStringLiteral("core.splitIndex=false"),
-                          QStringLiteral("-c"),           QStringLiteral("core.fsmonitor=false"),
-                          QStringLiteral("update-index"), QStringLiteral("--add")};
+    QStringList arguments{QStringLiteral("update-index"), QStringLiteral("--add")};
     for (const IndexEntry& entry : entries) {
         arguments << QStringLiteral("--cacheinfo")
                   << entry.mode + QLatin1Char(',') + entry.object + QLatin1Char(',') + entry.path;
@@ -79,31 +69,33 @@ QStringList updateIndexArguments(const QList<IndexEntry>& entries) {
 // give the same text. The copies hold no file data, so git reads the file where the repository's index might
 // have vouched for it. Where no exact copy can be made, or the copy's diff fails (before a first commit HEAD
 // names nothing), the command runs against the repository's index, and its outcome stands.
-CommandOutput headDiff(const CommandRunner::Command& base, const QString& path,
-                       const QStringList& headArguments,
+// The listing keeps a sparse index as it is ("--sparse"): to list the files of a sparse directory git would
+// make the index whole, and write the trees of that into the repository's object store. A path inside one
+// is then not listed, and the diff on the empty copy leaves it out for being outside the sparse checkout,
+// as the diff on the repository's index does. (Git before 2.35 knows no "--sparse": its listing fails, and
+// the repository's index serves.)
+CommandOutput headDiff(const QString& path, const QString& repositoryPath, const QStringList& headArguments,
                        const CommandRunner::CancellationCheck& isCancelled) {
-    const CommandOutput listing =
-        runDiff(base,
-                {QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-v"),
-                 QStringLiteral("-z"), QStringLiteral("--"), path},
-                isCancelled);
+    const CommandOutput listing = runReadOnlyCancellable(
+        {QStringLiteral("ls-files"), QStringLiteral("--sparse"), QStringLiteral("--stage"),
+         QStringLiteral("-v"), QStringLiteral("-z"), QStringLiteral("--"), path},
+        repositoryPath, isCancelled);
     const std::optional<QList<IndexEntry>> entries =
         listing.status == 0 ? parseIndexEntries(listing.stdout) : std::nullopt;
     if (!entries || entries->size() > maximumCopiedEntries)
-        return runDiff(base, headArguments, isCancelled);
+        return runReadOnlyCancellable(headArguments, repositoryPath, isCancelled);
     if (const PrivateFolder folder; folder.exists()) {
-        CommandRunner::Command copy = base;
-        QProcessEnvironment environment = base.environment.value_or(QProcessEnvironment::systemEnvironment());
-        environment.insert(QStringLiteral("GIT_INDEX_FILE"), folder.filePath(QStringLiteral("index")));
-        copy.environment = environment;
+        const PrivateIndex index{folder.filePath(QStringLiteral("index"))};
         // No entry needs no index: git takes a missing one for an empty one.
-        if (entries->isEmpty() || runDiff(copy, updateIndexArguments(*entries), isCancelled).status == 0) {
-            CommandOutput head = runDiff(copy, headArguments, isCancelled);
+        if (entries->isEmpty() ||
+            runReadOnlyCancellable(updateIndexArguments(*entries), repositoryPath, isCancelled, index)
+                    .status == 0) {
+            CommandOutput head = runReadOnlyCancellable(headArguments, repositoryPath, isCancelled, index);
             if (head.status == 0)
                 return head;
         }
     }
-    return runDiff(base, headArguments, isCancelled);
+    return runReadOnlyCancellable(headArguments, repositoryPath, isCancelled);
 }
 
 bool isOctal(QByteArrayView text) {
@@ -122,33 +114,18 @@ bool isObjectName(QByteArrayView text) {
 
 QFuture<QString> workingFileDiff(const WorkingFile& file, const QString& repositoryPath) {
     return runWorkingFileDiff(file, repositoryPath, [file, repositoryPath](const auto& isCancelled) {
-        const std::optional<QString> executable = executablePath();
-        if (!executable)
-            throw GitFailure::notInstalled();
-        const CommandRunner::Command base{*executable, {}, repositoryPath, readOnlyEnvironment()};
-
-        const QStringList headArguments{QStringLiteral("diff"),
-                                        QStringLiteral("--no-ext-diff"),
-                                        QStringLiteral("--no-color"),
-                                        QStringLiteral("--no-textconv"),
-                                        QStringLiteral("HEAD"),
-                                        QStringLiteral("--"),
-                                        file.path};
-        const CommandOutput head = headDiff(base, file.path, headArguments, isCancelled);
+        const QStringList headArguments =
+            diffArguments(QStringLiteral("diff"), {QStringLiteral("HEAD"), QStringLiteral("--"), file.path});
+        const CommandOutput head = headDiff(file.path, repositoryPath, headArguments, isCancelled);
         if (head.status == 0)
             return utf8OrEmpty(head.stdout);
         if (head.status != 128)
             throw commandFailure(headArguments, head);
 
         // Without a first commit HEAD names nothing; what is staged is then the whole change.
-        const QStringList cachedArguments{QStringLiteral("diff"),
-                                          QStringLiteral("--no-ext-diff"),
-                                          QStringLiteral("--no-color"),
-                                          QStringLiteral("--no-textconv"),
-                                          QStringLiteral("--cached"),
-                                          QStringLiteral("--"),
-                                          file.path};
-        const CommandOutput cached = runDiff(base, cachedArguments, isCancelled);
+        const QStringList cachedArguments = diffArguments(
+            QStringLiteral("diff"), {QStringLiteral("--cached"), QStringLiteral("--"), file.path});
+        const CommandOutput cached = runReadOnlyCancellable(cachedArguments, repositoryPath, isCancelled);
         if (cached.status != 0)
             throw commandFailure(cachedArguments, cached);
         return utf8OrEmpty(cached.stdout);
@@ -182,11 +159,18 @@ std::optional<QList<IndexEntry>> parseIndexEntries(const QByteArray& listing) {
 }
 
 QList<WorkingFile> changesetFiles(const Changeset& changeset, const QString& repositoryPath) {
+    // A commit's files take nothing from the index, yet git diff-tree (2.39) reads it, and makes a sparse
+    // index whole for that, writing the index's trees into the repository's object store. So it reads an
+    // empty one, a file that does not exist: the attributes then come from the working tree alone, which
+    // only the similarity of a rename could feel.
+    const PrivateFolder folder;
     const CommandOutput output =
         runReadOnly({QStringLiteral("diff-tree"), QStringLiteral("--root"), QStringLiteral("--no-commit-id"),
                      QStringLiteral("--name-status"), QStringLiteral("--find-renames"), QStringLiteral("-r"),
                      QStringLiteral("-z"), changeset.node},
-                    repositoryPath);
+                    repositoryPath, {0},
+                    folder.exists() ? std::optional(PrivateIndex{folder.filePath(QStringLiteral("index"))})
+                                    : std::nullopt);
     return parseChangesetFiles(output.stdout);
 }
 
@@ -246,9 +230,9 @@ QByteArray fileContents(const WorkingFile& file, const Changeset& changeset, con
 QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
                           const QString& repositoryPath) {
     return utf8OrEmpty(
-        runReadOnly({QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--no-ext-diff"),
-                     QStringLiteral("--no-color"), QStringLiteral("--no-textconv"),
-                     QStringLiteral("--find-renames"), changeset.node, QStringLiteral("--"), file.path},
+        runReadOnly(diffArguments(QStringLiteral("show"),
+                                  {QStringLiteral("--format="), QStringLiteral("--find-renames"),
+                                   changeset.node, QStringLiteral("--"), file.path}),
                     repositoryPath)
             .stdout);
 }
@@ -256,11 +240,11 @@ QString changesetFileDiff(const Changeset& changeset, const WorkingFile& file,
 QString compareDiff(const QString& branch, const QString& repositoryPath) {
     // The branch name comes from the repository (a clone can bring any name); "--end-of-options" keeps a
     // name such as "--output=..." from being read as an option.
-    return utf8OrEmpty(runReadOnly({QStringLiteral("diff"), QStringLiteral("--no-ext-diff"),
-                                    QStringLiteral("--no-color"), QStringLiteral("--no-textconv"),
-                                    QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")},
-                                   repositoryPath)
-                           .stdout);
+    return utf8OrEmpty(
+        runReadOnly(diffArguments(QStringLiteral("diff"),
+                                  {QStringLiteral("--end-of-options"), branch + QStringLiteral("...HEAD")}),
+                    repositoryPath)
+            .stdout);
 }
 
 } // namespace tandril::GitBackend

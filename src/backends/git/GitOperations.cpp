@@ -1,5 +1,6 @@
 #include "backends/git/GitOperations.h"
 
+#include "backends/PathList.h"
 #include "backends/RepositoryTools.h"
 #include "backends/git/GitBackend.h"
 #include "model/IgnorePatterns.h"
@@ -26,6 +27,18 @@ bool hasOriginRemote(const QString& repositoryPath) {
 void runWithBranch(const ToolCommand& command, const QString& name, const QString& repositoryPath) {
     requireUsableBranchName(name);
     run(command.arguments, repositoryPath, command.accepted);
+}
+
+// Runs the command on the paths: after "--" while they fit on a command line, else read by git from a list
+// file, one path after each NUL. The runner's literal pathspecs hold for the list's entries as well.
+void runOnPaths(QStringList arguments, const QStringList& paths, const QString& repositoryPath) {
+    if (PathList::fitsCommandLine(paths)) {
+        run(arguments << arg("--") << paths, repositoryPath);
+        return;
+    }
+    const PathList::File list = PathList::File::write<GitFailure>(paths);
+    run(arguments << QStringLiteral("--pathspec-from-file=") + list.path() << arg("--pathspec-file-nul"),
+        repositoryPath);
 }
 
 } // namespace
@@ -79,7 +92,7 @@ std::optional<std::pair<QString, QString>> parseIdentity(const QString& user) {
 void add(const QStringList& paths, const QString& repositoryPath) {
     // Pathspecs are literal in the runner's environment, so a name such as "glob:*.txt" adds that file.
     if (!paths.isEmpty())
-        run(QStringList{arg("add"), arg("--")} + paths, repositoryPath);
+        runOnPaths({arg("add")}, paths, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath) {
@@ -99,12 +112,12 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
         const QFileInfo file(RepositoryTools::filePath(repositoryPath, path));
         (file.exists() || file.isSymLink() ? present : absent).append(path);
     }
+    // "add -A" stages an untracked path as well.
     if (!present.isEmpty())
-        run(QStringList{arg("add"), arg("-A"), arg("--")} + present, repositoryPath);
+        runOnPaths({arg("add"), arg("-A")}, present, repositoryPath);
     if (!absent.isEmpty())
-        run(QStringList{arg("rm"), arg("--cached"), arg("--quiet"), arg("--ignore-unmatch"), arg("--")} +
-                absent,
-            repositoryPath);
+        runOnPaths({arg("rm"), arg("--cached"), arg("--quiet"), arg("--ignore-unmatch")}, absent,
+                   repositoryPath);
     QStringList arguments;
     if (const auto identity = user ? parseIdentity(*user) : std::nullopt) {
         arguments << arg("-c") << QStringLiteral("user.name=") + identity->first << arg("-c")
@@ -112,14 +125,16 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
     }
     arguments << arg("commit") << arg("-m") << RepositoryTools::commitMessage(summary, description);
     // The ticked paths are staged above; a merge takes the whole index.
-    if (!isMergeInProgress(repositoryPath))
-        arguments << arg("--") << paths;
-    run(arguments, repositoryPath);
+    if (isMergeInProgress(repositoryPath))
+        run(arguments, repositoryPath);
+    else
+        runOnPaths(arguments, paths, repositoryPath);
 }
 
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath) {
-    add(pathsOf(files, FileState::untracked), repositoryPath);
+    // The commit's own staging takes the untracked files: a second pass over a long list would cost as
+    // much again, since git matches every file against every path it is given.
     commit(pathsOf(files), summary, description, user, repositoryPath);
 }
 
@@ -145,14 +160,11 @@ void discard(const QStringList& paths, const QString& repositoryPath) {
     QStringList unstaged;
     for (const QString& path : paths)
         (inHead.contains(path) ? restored : unstaged).append(path);
-    if (!restored.isEmpty()) {
-        run(QStringList{arg("restore"), arg("--source=HEAD"), arg("--staged"), arg("--worktree"), arg("--")} +
-                restored,
-            repositoryPath);
-    }
+    if (!restored.isEmpty())
+        runOnPaths({arg("restore"), arg("--source=HEAD"), arg("--staged"), arg("--worktree")}, restored,
+                   repositoryPath);
     if (!unstaged.isEmpty())
-        run(QStringList{arg("rm"), arg("--cached"), arg("--ignore-unmatch"), arg("--")} + unstaged,
-            repositoryPath);
+        runOnPaths({arg("rm"), arg("--cached"), arg("--ignore-unmatch")}, unstaged, repositoryPath);
 }
 
 void discardAll(const QString& repositoryPath) {

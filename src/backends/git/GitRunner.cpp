@@ -6,6 +6,7 @@
 
 #include <QUuid>
 
+#include <span>
 #include <utility>
 
 namespace tandril::GitBackend {
@@ -77,15 +78,24 @@ constexpr std::pair<const char*, const char*> readingDefaults[] = {
     {"core.abbrev", "auto"},
 };
 
+// Not a matter of form, so apart from the defaults: git diff refreshes the index and writes it back (and
+// under core.splitIndex a new shared part into the repository's folder) whenever it has found a file's
+// stat data stale, however GIT_OPTIONAL_LOCKS is set. Its output is the same without: a file whose
+// content matches gives no patch text.
+constexpr std::pair<const char*, const char*> withoutWrites[] = {
+    {"diff.autoRefreshIndex", "false"},
+};
+
 // Git (2.31 and later) reads these variables as configuration of the command's own scope, which comes after
 // every file, the repository's included; entries the application was started with keep their places
 // before them. Only settings passed as "git -c" to whatever started the application (GIT_CONFIG_PARAMETERS)
 // come after these and still count: someone asked for them by hand.
-void setReadingDefaults(QProcessEnvironment& environment) {
+void appendSettings(QProcessEnvironment& environment,
+                    std::span<const std::pair<const char*, const char*>> settings) {
     bool isNumber = false;
     const int inherited = environment.value(QStringLiteral("GIT_CONFIG_COUNT")).toInt(&isNumber);
     int index = isNumber && inherited > 0 ? inherited : 0;
-    for (const auto& [key, value] : readingDefaults) {
+    for (const auto& [key, value] : settings) {
         const QString number = QString::number(index++);
         environment.insert(QStringLiteral("GIT_CONFIG_KEY_") + number, QString::fromLatin1(key));
         environment.insert(QStringLiteral("GIT_CONFIG_VALUE_") + number, QString::fromLatin1(value));
@@ -98,30 +108,79 @@ void setReadingDefaults(QProcessEnvironment& environment) {
 QProcessEnvironment readOnlyEnvironment() {
     QProcessEnvironment environment = childEnvironment();
     environment.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
-    setReadingDefaults(environment);
+    appendSettings(environment, readingDefaults);
+    appendSettings(environment, withoutWrites);
     return environment;
 }
 
 namespace {
 
-CommandOutput runIn(const QProcessEnvironment& environment, const QStringList& arguments,
-                    const std::optional<QString>& directory, const QSet<qint32>& accepted) {
+const QString noPager = QStringLiteral("--no-pager");
+
+// What makes a private index plain, as "git -c" options: they come after every configuration file and
+// every variable.
+const std::pair<const char*, const char*> privateIndexSettings[] = {
+    // update-index --cacheinfo would mark every entry it adds assumed unchanged, and the diff would trust
+    // each one unread.
+    {"core.ignoreStat", "false"},
+    // Git keeps the shared part of a split index in the repository's folder, whatever the index's own.
+    {"core.splitIndex", "false"},
+    // The monitor's hook would run for an index it holds no token of, and git then checks every entry
+    // all the same. Empty is off both as a boolean and as the hook's path (git before 2.36 reads only
+    // a path, and "false" would run that program).
+    {"core.fsmonitor", ""},
+    // A post-index-change hook would run for an index the user never sees.
+    {"core.hooksPath", "/dev/null"},
+};
+
+QStringList fixedArguments(const std::optional<PrivateIndex>& index) {
+    QStringList arguments{noPager};
+    if (index) {
+        for (const auto& [key, value] : privateIndexSettings)
+            arguments << QStringLiteral("-c")
+                      << QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(value);
+    }
+    return arguments;
+}
+
+QProcessEnvironment readingEnvironment(const std::optional<PrivateIndex>& index) {
+    QProcessEnvironment environment = readOnlyEnvironment();
+    if (index)
+        environment.insert(QStringLiteral("GIT_INDEX_FILE"), index->file);
+    return environment;
+}
+
+CommandOutput runIn(const QProcessEnvironment& environment, const QStringList& fixed,
+                    const QStringList& arguments, const std::optional<QString>& directory,
+                    const QSet<qint32>& accepted) {
     const QString errorFile =
         QStringLiteral("ostvane-git-") + uuidText(QUuid::createUuid()) + QStringLiteral(".stderr");
-    return ChildProcess::runTool<GitFailure>(executablePath(), QStringList{QStringLiteral("--no-pager")},
-                                             arguments, directory, environment, errorFile, accepted);
+    return ChildProcess::runTool<GitFailure>(executablePath(), fixed, arguments, directory, environment,
+                                             errorFile, accepted);
 }
 
 } // namespace
 
 CommandOutput run(const QStringList& arguments, const std::optional<QString>& directory,
                   const QSet<qint32>& accepted) {
-    return runIn(childEnvironment(), arguments, directory, accepted);
+    return runIn(childEnvironment(), fixedArguments(std::nullopt), arguments, directory, accepted);
 }
 
 CommandOutput runReadOnly(const QStringList& arguments, const std::optional<QString>& directory,
-                          const QSet<qint32>& accepted) {
-    return runIn(readOnlyEnvironment(), arguments, directory, accepted);
+                          const QSet<qint32>& accepted, const std::optional<PrivateIndex>& index) {
+    return runIn(readingEnvironment(index), fixedArguments(index), arguments, directory, accepted);
+}
+
+CommandOutput runReadOnlyCancellable(const QStringList& arguments, const QString& directory,
+                                     const CommandRunner::CancellationCheck& isCancelled,
+                                     const std::optional<PrivateIndex>& index) {
+    const std::optional<QString> executable = executablePath();
+    if (!executable)
+        throw GitFailure::notInstalled();
+    return CommandRunner::runBlocking({*executable, fixedArguments(index) + arguments, directory,
+                                       readingEnvironment(index),
+                                       ChildProcess::commandLine(*executable, arguments)},
+                                      isCancelled);
 }
 
 GitFailure commandFailure(const QStringList& arguments, const CommandOutput& output) {

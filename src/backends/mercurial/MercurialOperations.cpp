@@ -1,5 +1,6 @@
 #include "backends/mercurial/MercurialOperations.h"
 
+#include "backends/PathList.h"
 #include "backends/RepositoryTools.h"
 #include "backends/mercurial/MercurialDiffs.h"
 #include "backends/mercurial/MercurialRunner.h"
@@ -16,6 +17,21 @@ const QString separator = QStringLiteral("--");
 
 void runCommand(const ToolCommand& command, const QString& repositoryPath) {
     run(command.arguments, repositoryPath, command.accepted);
+}
+
+// Runs the command, whose arguments end with "--", on the paths: as operands while they fit on a command
+// line, else from a list file that hg reads (listfile0:). hg takes the list's entries as patterns too, so
+// each stays a "path:" operand there.
+void runOnPaths(ToolCommand command, const QStringList& paths, const QString& repositoryPath) {
+    const QStringList operands = pathOperands(paths);
+    if (PathList::fitsCommandLine(operands)) {
+        command.arguments += operands;
+        runCommand(command, repositoryPath);
+        return;
+    }
+    const PathList::File list = PathList::File::write<MercurialFailure>(operands);
+    command.arguments.append(QStringLiteral("listfile0:") + list.path());
+    runCommand(command, repositoryPath);
 }
 
 // A text as a revset string: quoted, so that hg looks it up as one name whatever it holds.
@@ -92,7 +108,7 @@ ToolCommand markRemovedCommand(const QStringList& paths) {
 void add(const QStringList& paths, const QString& repositoryPath) {
     // hg reads an operand such as "glob:*.txt" as a pattern.
     if (!paths.isEmpty())
-        run(QStringList{QStringLiteral("add"), separator} + pathOperands(paths), repositoryPath);
+        runOnPaths({{QStringLiteral("add"), separator}}, paths, repositoryPath);
 }
 
 void addIgnorePattern(const QString& pattern, const QString& repositoryPath) {
@@ -111,16 +127,17 @@ void commit(const QStringList& paths, const QString& summary, const QString& des
     // where they are another option's value; an option joined to its value ("--message=-R…") is safe.
     arguments << QStringLiteral("commit")
               << QStringLiteral("--message=") + RepositoryTools::commitMessage(summary, description);
-    if (!paths.isEmpty())
-        arguments << QStringLiteral("--") << pathOperands(paths);
-    run(arguments, repositoryPath);
+    if (paths.isEmpty())
+        run(arguments, repositoryPath);
+    else
+        runOnPaths({arguments << separator}, paths, repositoryPath);
 }
 
 void commitWorkingFiles(const QList<WorkingFile>& files, const QString& summary, const QString& description,
                         const std::optional<QString>& user, const QString& repositoryPath) {
     add(pathsOf(files, FileState::untracked), repositoryPath);
     if (const QStringList missing = pathsOf(files, FileState::missing); !missing.isEmpty())
-        runCommand(markRemovedCommand(missing), repositoryPath);
+        runOnPaths(markRemovedCommand({}), missing, repositoryPath);
     // hg commits no part of a merge ("cannot partially commit a merge"): the ticked files are added and
     // marked removed above, and the merge takes every change.
     const QStringList paths = isMergeInProgress(repositoryPath) ? QStringList() : pathsOf(files);
@@ -149,7 +166,7 @@ void updateFromBranch(const QString& name, const QString& repositoryPath) {
 
 void revert(const QStringList& paths, const QString& repositoryPath) {
     if (!paths.isEmpty())
-        runCommand(revertCommand(paths), repositoryPath);
+        runOnPaths(revertCommand({}), paths, repositoryPath);
 }
 
 void discardAll(const QString& repositoryPath) {

@@ -4,6 +4,8 @@
 #include "platform/FileTypes.h"
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"
+#include "ui/style/Marks.h"
+#include "ui/style/SystemColors.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/widgets/StatusBadge.h"
 
@@ -140,21 +142,17 @@ void ChangedFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
     const QRect row = option.rect;
-    QStyleOptionButton box;
-    box.rect = ChangedFileRow::checkboxRect(row, style);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor background = SystemColors::rowBackground(option.palette, selected);
+    const QRect box = ChangedFileRow::checkboxRect(row, style);
     // A tick that is no choice (a merge's commit takes the file) looks so.
     const bool takenByMerge = index.data(ChangedFilesModel::TakenByMergeRole).toBool();
-    box.state =
-        (takenByMerge ? QStyle::State_None : QStyle::State_Enabled) |
-        (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-    box.palette = option.palette;
-    if (takenByMerge)
-        box.palette.setCurrentColorGroup(QPalette::Disabled);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    Marks::paintTick(*painter, box, ticked,
+                     Marks::tickColors(option.palette, background, ticked, !takenByMerge));
 
-    const bool selected = option.state & QStyle::State_Selected;
     const QRect badge = ChangedFileRow::badgeRect(row);
-    const int textLeft = box.rect.right() + 1 + ChangedFileRow::spacing;
+    const int textLeft = box.right() + 1 + ChangedFileRow::spacing;
     const QRect textRect(textLeft, row.top(), badge.left() - ChangedFileRow::spacing - textLeft,
                          row.height());
     const QString path = index.data(Qt::DisplayRole).toString();
@@ -165,7 +163,7 @@ void ChangedFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                       option.fontMetrics.elidedText(path, Qt::ElideMiddle, textRect.width()));
     painter->restore();
     StatusBadge::paint(*painter, badge, FileState(index.data(ChangedFilesModel::StateRole).toInt()),
-                       option.palette);
+                       option.palette, background);
 }
 
 QSize ChangedFileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

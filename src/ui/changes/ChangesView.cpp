@@ -7,6 +7,7 @@
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/LoadingView.h"
+#include "ui/widgets/ReadFailureState.h"
 #include "ui/widgets/WorkspaceTabHeader.h"
 
 #include <QShowEvent>
@@ -31,12 +32,14 @@ ChangesView::ChangesView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     , header(new WorkspaceTabHeader(model, defaults))
     , column(new QStackedWidget)
     , loading(new LoadingView(tr("Loading Changes…")))
+    , failed(new ReadFailureState)
     , empty(new EmptyState(QStringLiteral("No Local Changes"), QStringLiteral("checkmark.circle"),
                            QStringLiteral("The working copy is clean.")))
     , list(new ChangesList(model))
     , commit(new CommitBox(model, defaults))
     , diff(new DiffView(model, defaults, QStringLiteral("Select a changed file to inspect its diff."))) {
     column->addWidget(loading);
+    column->addWidget(failed);
     column->addWidget(empty);
     column->addWidget(list);
 
@@ -67,17 +70,22 @@ ChangesView::ChangesView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
 
     connect(&model, &AppModel::isSwitchingRepositoryChanged, this, &ChangesView::refresh);
     connect(&model, &AppModel::filesChanged, this, &ChangesView::refresh);
+    connect(&model, &AppModel::readFailuresChanged, this, &ChangesView::refresh);
+    connect(&model, &AppModel::selectedRepositoryChanged, this, &ChangesView::refresh);
     connect(&model, &AppModel::diffChanged, this, [this] { diff->setDocument(model.diff()); });
     diff->setDocument(model.diff());
     refresh();
 }
 
 ListColumn ChangesView::fileColumn() const {
-    return listColumn(model.isSwitchingRepository(), !model.files().isEmpty());
+    return listColumn(model.isSwitchingRepository(), model.selectedReadFailure().has_value(),
+                      !model.files().isEmpty());
 }
 
 void ChangesView::refresh() {
-    showListColumn(*column, fileColumn(), loading, empty, list);
+    if (const std::optional<ReadFailure> failure = model.selectedReadFailure())
+        failed->show(*failure);
+    showListColumn(*column, fileColumn(), {loading, failed, empty, list});
 }
 
 void ChangesView::showEvent(QShowEvent* event) {

@@ -14,6 +14,7 @@ class ChangesList;
 class CommitBox;
 class DiffView;
 class EmptyState;
+class ReadFailureState;
 class UserDefaults;
 class WorkspaceTabHeader;
 
@@ -25,6 +26,7 @@ public:
     ChangesView(AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
 
     ListColumn fileColumn() const;
+    ReadFailureState* readFailureState() const { return failed; }
 
     CommitBox* commitBox() const { return commit; }
     QSplitter* splitter() const { return split; }
@@ -40,6 +42,7 @@ private:
     WorkspaceTabHeader* header;
     QStackedWidget* column;
     LoadingView* loading;
+    ReadFailureState* failed;
     EmptyState* empty;
     ChangesList* list;
     CommitBox* commit;

@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"
+#include "ui/style/Marks.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 
@@ -75,12 +76,16 @@ void CommitBox::refresh() {
 
 void CommitBox::styleDescription() {
     const QColor border = SystemColors::separator(palette());
+    // While it has the focus the border is the focus ring, two points wide, the text not moving.
+    const QColor ring = Marks::focusRingColor(palette(), palette().color(QPalette::Window));
     description->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(%1, %2, %3, %4); "
-                                              "border-radius: 5px; }")
+                                              "border-radius: 5px; padding: 1px; } "
+                                              "QPlainTextEdit:focus { border: 2px solid %5; padding: 0px; }")
                                    .arg(border.red())
                                    .arg(border.green())
                                    .arg(border.blue())
-                                   .arg(border.alphaF()));
+                                   .arg(border.alphaF())
+                                   .arg(ring.name()));
 }
 
 void CommitBox::changeEvent(QEvent* event) {

@@ -23,12 +23,12 @@ QString SplitDiffPane::text(const std::optional<PresentedDiffLine>& line) {
     if (!line)
         return QStringLiteral(" ");
     const bool whole = line->kind == DiffLineKind::hunk || line->kind == DiffLineKind::file;
-    const QString shown = whole ? line->text : line->text.mid(1);
-    return shown.isEmpty() ? QStringLiteral(" ") : shown;
+    const QStringView shown = whole ? line->text.view() : line->text.view().mid(1);
+    return shown.isEmpty() ? QStringLiteral(" ") : shown.toString();
 }
 
 QString UnifiedDiffRows::text(const PresentedDiffLine& line) {
-    return line.text.isEmpty() ? QStringLiteral(" ") : line.text;
+    return line.text.isEmpty() ? QStringLiteral(" ") : line.text.toString();
 }
 
 QString expandedDiffText(const QString& text) {

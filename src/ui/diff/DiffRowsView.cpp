@@ -1,6 +1,7 @@
 #include "ui/diff/DiffRowsView.h"
 
 #include "platform/NestedEventLoop.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
@@ -82,6 +83,12 @@ void DiffRowsView::documentChanged() {
     viewport()->update();
 }
 
+void DiffRowsView::scrollToRow(qint64 row) {
+    updateScrollBars();
+    verticalScrollBar()->setValue(
+        int(std::lround(DiffMetrics::rowHeight * qreal(qBound(qint64(0), row, rowCount())))));
+}
+
 void DiffRowsView::updateScrollBars() {
     setScrollRange(*this, contentSize());
 }
@@ -106,6 +113,8 @@ void DiffRowsView::paintEvent(QPaintEvent*) {
     const QRectF rule(-offsetX, DiffMetrics::rowHeight * qreal(count) - offsetY, qMax(viewWidth(), rowsWidth),
                       1.0);
     painter.fillRect(rule, SystemColors::separator(colors));
+    if (Marks::showsFocus(*this))
+        Marks::paintFocusRing(painter, viewport()->rect(), colors, SystemColors::textBackground(colors), 0);
 
     // Rows drawn for the first time may be wider than any before: the scroll range follows.
     if (naturalContentWidth() > naturalBefore)
@@ -113,6 +122,16 @@ void DiffRowsView::paintEvent(QPaintEvent*) {
             updateScrollBars();
             viewport()->update();
         });
+}
+
+void DiffRowsView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void DiffRowsView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void DiffRowsView::paintText(QPainter& painter, qint64 row, int side, const QString& text, qreal x,

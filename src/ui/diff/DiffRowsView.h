@@ -25,6 +25,8 @@ public:
     QSize contentSize() const;
     // The rows that the last paint drew, half open.
     std::pair<qint64, qint64> paintedRows() const { return lastPaintedRows; }
+    // Scrolls so that the row stands at the top, or as near to it as the rows below it allow.
+    void scrollToRow(qint64 row);
 
     bool hasSelection() const;
     QString selectedText() const;
@@ -61,6 +63,9 @@ protected:
     void documentChanged();
 
     void paintEvent(QPaintEvent* event) override;
+    // The focus ring and the selection's colour follow the focus.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;

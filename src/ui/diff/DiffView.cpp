@@ -98,8 +98,28 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
 void DiffView::setDocument(const PresentedDiffDocument& document) {
     shownDocument = document;
     unified->setLines(document.unifiedLines);
-    split->setRows(document.splitLines);
+    split->setRows(document.splitLines, document.unifiedLines);
     refresh();
+}
+
+void DiffView::revealFile(qsizetype file) {
+    // The n-th file row of either layout is the n-th file's, for a document made with a row for each.
+    const auto nthFileRow = [file](const auto& rows, const auto& isFileRow) -> std::optional<qint64> {
+        qsizetype seen = 0;
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (isFileRow(rows[row]) && seen++ == file)
+                return row;
+        }
+        return std::nullopt;
+    };
+    if (const auto row = nthFileRow(shownDocument.unifiedLines, [](const PresentedDiffLine& line) {
+            return line.kind == DiffLineKind::file;
+        }))
+        unified->scrollToRow(*row);
+    if (const auto row = nthFileRow(shownDocument.splitLines, [this](const SplitDiffLine& line) {
+            return line.left && shownDocument.unifiedLines.at(*line.left).kind == DiffLineKind::file;
+        }))
+        split->scrollToRow(*row);
 }
 
 DiffLayout DiffView::layout() const {
@@ -114,11 +134,12 @@ void DiffView::selectLayout(DiffLayout chosen) {
 QString DiffView::title() const {
     if (model.tab() == WorkspaceTab::changes)
         return model.selectedFile() ? model.selectedFile()->path : QStringLiteral("Diff");
+    // Without an entry the pane shows a comparison whole, whichever of its files is chosen in the list.
+    if (!model.selectedChangeset())
+        return QStringLiteral("Comparison");
     if (model.selectedChangesetFile())
         return model.selectedChangesetFile()->path;
-    if (model.selectedChangeset())
-        return model.selectedChangeset()->summary;
-    return QStringLiteral("Comparison");
+    return model.selectedChangeset()->summary;
 }
 
 DiffView::Content DiffView::content() const {
@@ -162,6 +183,9 @@ void DiffView::refresh() {
     titleLabel->setText(title());
     updateMenu();
     const Content shown = content();
+    // The raw text's editor keeps a layout of every line it holds: it holds none while it is not shown.
+    if (shown != Content::rawText && !rawText->document()->isEmpty())
+        rawText->clear();
     switch (shown) {
     case Content::preview:
         preview->setImage(*model.previewImage());

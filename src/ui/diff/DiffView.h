@@ -36,6 +36,9 @@ public:
     DiffView(AppModel& model, UserDefaults& defaults, const QString& placeholder, QWidget* parent = nullptr);
 
     void setDocument(const PresentedDiffDocument& document);
+    // Brings the rows of the document's file at that index (of PresentedDiffDocument::files) into view, in
+    // both layouts; nothing for a document without that file's row.
+    void revealFile(qsizetype file);
 
     // A stored value that is no layout's raw value counts as unified.
     DiffLayout layout() const;
@@ -45,6 +48,8 @@ public:
 
     QMenu* settingsMenu() const { return menu; }
     QPlainTextEdit* rawTextView() const { return rawText; }
+    UnifiedDiff* unifiedView() const { return unified; }
+    SplitDiff* splitView() const { return split; }
     EmptyState* emptyState() const { return empty; }
 
 protected:

@@ -9,18 +9,19 @@ namespace tandril {
 SplitDiff::SplitDiff(QWidget* parent)
     : DiffRowsView(parent) {}
 
-void SplitDiff::setRows(const QList<SplitDiffLine>& rows) {
+void SplitDiff::setRows(const QList<SplitDiffLine>& rows, const QList<PresentedDiffLine>& lines) {
     splitRows = rows;
+    unifiedLines = lines;
     documentChanged();
 }
 
-const std::optional<PresentedDiffLine>& SplitDiff::line(qint64 row, int side) const {
+std::optional<PresentedDiffLine> SplitDiff::line(qint64 row, int side) const {
     const SplitDiffLine& split = splitRows.at(row);
-    return side == 0 ? split.left : split.right;
+    return PresentedDiffDocument::side(unifiedLines, side == 0 ? split.left : split.right);
 }
 
 std::optional<QString> SplitDiff::sideText(qint64 row, int side) const {
-    const std::optional<PresentedDiffLine>& shown = line(row, side);
+    const std::optional<PresentedDiffLine> shown = line(row, side);
     // A file row's path is drawn once, in the left pane's column.
     if (!shown || (side == 1 && shown->kind == DiffLineKind::file))
         return std::nullopt;
@@ -37,19 +38,20 @@ qreal SplitDiff::textOrigin(int side) const {
 
 void SplitDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
     const qreal pane = paneWidth();
-    if (const std::optional<PresentedDiffLine>& left = line(row, 0);
+    if (const std::optional<PresentedDiffLine> left = line(row, 0);
         left && left->kind == DiffLineKind::file) {
         const QRectF band(rowRect.left(), rowRect.top(), DiffMetrics::splitRowWidth(viewWidth()),
                           rowRect.height());
         painter.save();
         painter.setClipRect(band, Qt::IntersectClip);
-        paintFileRow(painter, row, 0, left->text, rowRect.left() + DiffMetrics::splitTextStart, band);
+        paintFileRow(painter, row, 0, left->text.toString(), rowRect.left() + DiffMetrics::splitTextStart,
+                     band);
         painter.restore();
         return;
     }
     const QPalette& colors = palette();
     for (int side = 0; side < 2; ++side) {
-        const std::optional<PresentedDiffLine>& shown = line(row, side);
+        const std::optional<PresentedDiffLine> shown = line(row, side);
         const QRectF paneRect(rowRect.left() + side * (pane + DiffMetrics::separatorWidth), rowRect.top(),
                               pane, rowRect.height());
         painter.save();

@@ -14,8 +14,8 @@ class SplitDiff : public DiffRowsView {
 public:
     explicit SplitDiff(QWidget* parent = nullptr);
 
-    // Shares the list (no copy of its rows).
-    void setRows(const QList<SplitDiffLine>& rows);
+    // Shares the lists (no copy of their rows): the split rows and the unified rows their sides name.
+    void setRows(const QList<SplitDiffLine>& rows, const QList<PresentedDiffLine>& lines);
     const QList<SplitDiffLine>& rows() const { return splitRows; }
     qint64 rowCount() const override { return splitRows.size(); }
     qreal paneWidth() const { return DiffMetrics::splitPaneWidth(viewWidth()); }
@@ -29,9 +29,10 @@ protected:
     void paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) override;
 
 private:
-    const std::optional<PresentedDiffLine>& line(qint64 row, int side) const;
+    std::optional<PresentedDiffLine> line(qint64 row, int side) const;
 
     QList<SplitDiffLine> splitRows;
+    QList<PresentedDiffLine> unifiedLines;
 };
 
 } // namespace tandril

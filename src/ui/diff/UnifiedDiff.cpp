@@ -25,8 +25,9 @@ void UnifiedDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect)
     const PresentedDiffLine& line = rowLines.at(row);
     const qreal left = rowRect.left();
     if (line.kind == DiffLineKind::file) {
-        paintFileRow(painter, row, 0, line.text, left + DiffMetrics::unifiedTextStart, rowRect);
-        widestText = qMax(widestText, measuredWidth(expandedDiffText(line.text)));
+        const QString path = line.text.toString();
+        paintFileRow(painter, row, 0, path, left + DiffMetrics::unifiedTextStart, rowRect);
+        widestText = qMax(widestText, measuredWidth(expandedDiffText(path)));
         return;
     }
     const QPalette& colors = palette();

@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFilesModel.h"
+#include "ui/style/SystemColors.h"
 #include "ui/widgets/RowBackground.h"
 #include "ui/widgets/StatusBadge.h"
 
@@ -61,7 +62,7 @@ void ChangesetFileRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, textRect.width()));
     painter->restore();
     StatusBadge::paint(*painter, badge, FileState(index.data(ChangedFilesModel::StateRole).toInt()),
-                       option.palette);
+                       option.palette, SystemColors::rowBackground(option.palette, selected));
 }
 
 ChangesetFilesList::ChangesetFilesList(AppModel& appModel, QWidget* parent)
@@ -87,10 +88,14 @@ int ChangesetFilesList::modelSelectionRow() const {
 }
 
 void ChangesetFilesList::choose(int row) {
-    if (entry)
+    if (entry) {
         app.selectChangesetFile(app.changesetFiles()[row], *entry);
-    else
-        app.setSelectedChangesetFile(app.changesetFiles()[row]);
+        return;
+    }
+    // Chosen again after scrolling away, it is shown again: the signal comes whether the selection changed
+    // or not.
+    app.setSelectedChangesetFile(app.changesetFiles()[row]);
+    Q_EMIT comparedFileChosen(row);
 }
 
 void ChangesetFilesList::clearModelSelection() {

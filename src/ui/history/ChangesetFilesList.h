@@ -37,8 +37,9 @@ public:
                const QModelIndex& index) const override;
 };
 
-// The files a history entry changed. Its selection is AppModel::selectedChangesetFile; picking a row,
-// by a click or with the keyboard, loads that file at the entry the list was built for.
+// The files a history entry changed, or those of a comparison. Its selection is
+// AppModel::selectedChangesetFile; picking a row, by a click or with the keyboard, loads that file at the
+// entry the list was built for, or, in a comparison, asks for that file's part of it to be shown.
 class ChangesetFilesList : public BoundSelectionList {
     Q_OBJECT
 
@@ -47,6 +48,10 @@ public:
 
     const std::optional<Changeset>& builtFor() const { return entry; }
     int modelSelectionRow() const override;
+
+Q_SIGNALS:
+    // A file of a comparison was chosen: its index in AppModel::changesetFiles.
+    void comparedFileChosen(int row);
 
 protected:
     void choose(int row) override;

@@ -219,10 +219,12 @@ void CommitRow::paint(QPainter& painter, const QRect& rect, const Values& row, c
             painter.setPen(secondary);
             painter.drawText(badge.text, Qt::AlignLeft | Qt::AlignVCenter, row.changeset.bookmarks[index]);
             if (badge.marker) {
-                painter.drawPixmap(badge.marker->topLeft(),
-                                   Symbols::pixmap(QStringLiteral("arrow.up.circle.fill"),
-                                                   badge.marker->width(),
-                                                   SystemColors::named(NamedColor::orange, palette), ratio));
+                painter.drawPixmap(
+                    badge.marker->topLeft(),
+                    Symbols::pixmap(QStringLiteral("arrow.up.circle.fill"), badge.marker->width(),
+                                    SystemColors::legible(SystemColors::named(NamedColor::orange, palette),
+                                                          SystemColors::rowBackground(palette, selected)),
+                                    ratio));
             }
         }
     }

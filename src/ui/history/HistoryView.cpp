@@ -11,6 +11,7 @@
 #include "ui/widgets/Divider.h"
 #include "ui/widgets/EmptyState.h"
 #include "ui/widgets/LoadingView.h"
+#include "ui/widgets/ReadFailureState.h"
 #include "ui/widgets/WorkspaceTabHeader.h"
 
 #include <QHBoxLayout>
@@ -73,6 +74,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     , tabs(new WorkspaceTabHeader(model, defaults))
     , historyStack(new QStackedWidget)
     , loading(new LoadingView(tr("Loading History…")))
+    , failed(new ReadFailureState)
     , noHistory(new EmptyState(QStringLiteral("No History"), QStringLiteral("clock"), QString()))
     , list(new HistoryList(model))
     , headerArea(new QWidget)
@@ -85,6 +87,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
     , blank(new QWidget)
     , diff(new DiffView(model, defaults, QString())) {
     historyStack->addWidget(loading);
+    historyStack->addWidget(failed);
     historyStack->addWidget(noHistory);
     historyStack->addWidget(list);
     auto* historyColumn = new QWidget;
@@ -150,6 +153,7 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
 
     connect(&model, &AppModel::historyChanged, this, &HistoryView::refreshHistory);
     connect(&model, &AppModel::isSwitchingRepositoryChanged, this, &HistoryView::refreshHistory);
+    connect(&model, &AppModel::readFailuresChanged, this, &HistoryView::refreshHistory);
     connect(&model, &AppModel::selectedRepositoryChanged, this, [this] {
         refreshHistory();
         refreshDetail();
@@ -159,7 +163,12 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
         refreshFiles();
     });
     connect(&model, &AppModel::changesetFilesChanged, this, &HistoryView::refreshFiles);
-    connect(&model, &AppModel::diffChanged, this, [this] { diff->setDocument(model.diff()); });
+    connect(&model, &AppModel::diffChanged, this, [this] {
+        diff->setDocument(model.diff());
+        // A comparison's files are known to be its own once its document is shown.
+        refreshFiles();
+    });
+    connect(files, &ChangesetFilesList::comparedFileChosen, diff, &DiffView::revealFile);
     diff->setDocument(model.diff());
     refreshHistory();
     refreshDetail();
@@ -167,13 +176,17 @@ HistoryView::HistoryView(AppModel& appModel, UserDefaults& defaults, QWidget* pa
 }
 
 ListColumn HistoryView::historyColumn() const {
-    return listColumn(model.isSwitchingRepository(), !model.history().isEmpty());
+    return listColumn(model.isSwitchingRepository(), model.selectedReadFailure().has_value(),
+                      !model.history().isEmpty());
 }
 
 HistoryView::FilesColumn HistoryView::filesColumn() const {
     if (model.changesetFiles().isEmpty())
         return FilesColumn::placeholder;
-    return model.selectedChangeset() ? FilesColumn::list : FilesColumn::nothing;
+    if (model.selectedChangeset())
+        return FilesColumn::list;
+    // Without an entry, files that are those of the diff shown are a comparison's, listed to move through it.
+    return model.changesetFiles() == model.diff().files ? FilesColumn::list : FilesColumn::nothing;
 }
 
 QString HistoryView::filesPlaceholder() const {
@@ -189,7 +202,9 @@ ChangesetHeader* HistoryView::changesetHeader() const {
 void HistoryView::refreshHistory() {
     noHistory->setDetail(model.selectedRepositoryIsGit() ? tr("This repository has no commits yet.")
                                                          : tr("This repository has no changesets yet."));
-    showListColumn(*historyStack, historyColumn(), loading, noHistory, list);
+    if (const std::optional<ReadFailure> failure = model.selectedReadFailure())
+        failed->show(*failure);
+    showListColumn(*historyStack, historyColumn(), {loading, failed, noHistory, list});
 }
 
 void HistoryView::refreshDetail() {

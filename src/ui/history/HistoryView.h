@@ -15,6 +15,7 @@ class ChangesetFilesList;
 class ChangesetHeader;
 class DiffView;
 class EmptyState;
+class ReadFailureState;
 class HistoryList;
 class UserDefaults;
 class WorkspaceTabHeader;
@@ -36,6 +37,7 @@ public:
 
     WorkspaceTabHeader* tabHeader() const { return tabs; }
     EmptyState* historyEmptyState() const { return noHistory; }
+    ReadFailureState* readFailureState() const { return failed; }
     LoadingView* historyLoadingView() const { return loading; }
     HistoryList* historyList() const { return list; }
     // None while no entry is selected.
@@ -60,6 +62,7 @@ private:
     WorkspaceTabHeader* tabs;
     QStackedWidget* historyStack;
     LoadingView* loading;
+    ReadFailureState* failed;
     EmptyState* noHistory;
     HistoryList* list;
     QWidget* headerArea;

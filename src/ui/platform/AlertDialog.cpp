@@ -1,5 +1,7 @@
 #include "ui/platform/AlertDialog.h"
 
+#include "ui/platform/WindowPlacement.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -216,6 +219,12 @@ void AlertDialog::fitToScreen(int widestWord, int widestLine) {
     const bool scrolls = needed > tallest;
     texts->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     texts->setFixedSize(width + (scrolls ? scrollBar : 0), scrolls ? tallest : needed);
+}
+
+void AlertDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        WindowPlacement::centreOverItsWindow(this);
+    QDialog::showEvent(event);
 }
 
 void AlertDialog::press(qsizetype button) {

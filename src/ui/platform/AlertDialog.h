@@ -30,6 +30,9 @@ public:
     // Ends the dialog as a press of that button would.
     void press(qsizetype button);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // Sizes the texts for the screen: as wide as their widest word allows, as tall as the screen allows.
     void fitToScreen(int widestWord, int widestLine);

@@ -1,6 +1,7 @@
 #include "ui/platform/WidgetDialogs.h"
 
 #include "ui/platform/AlertDialog.h"
+#include "ui/platform/WindowPlacement.h"
 
 #include "platform/NestedEventLoop.h"
 
@@ -123,6 +124,7 @@ std::optional<QList<QUrl>> WidgetDialogs::runOpenPanel(const OpenPanelRequest& r
         loop);
     FileOrFolderPanel& panel = *shown;
     panel.setWindowModality(Qt::ApplicationModal);
+    WindowPlacement::centreOverItsWindowOnShow(&panel);
     panel.setAcceptMode(QFileDialog::AcceptOpen);
     if (request.canChooseDirectories && !request.canChooseFiles) {
         panel.setFileMode(QFileDialog::Directory);
@@ -151,6 +153,7 @@ std::optional<QUrl> WidgetDialogs::runSavePanel(const SavePanelRequest& request,
                 loop);
     QFileDialog& panel = *shown;
     panel.setWindowModality(Qt::ApplicationModal);
+    WindowPlacement::centreOverItsWindowOnShow(&panel);
     panel.setAcceptMode(QFileDialog::AcceptSave);
     panel.setFileMode(QFileDialog::AnyFile);
     panel.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);

@@ -116,6 +116,9 @@ void FormSection::paintEvent(QPaintEvent*) {
 GroupedForm::GroupedForm(QWidget* parent)
     : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
+    // The form is no control of its own: the keyboard goes from field to field, and the form scrolls to show
+    // the one it reaches.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;

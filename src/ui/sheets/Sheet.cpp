@@ -1,6 +1,7 @@
 #include "ui/sheets/Sheet.h"
 
 #include "platform/NestedEventLoop.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tandril {
@@ -80,6 +82,8 @@ void Sheet::showEvent(QShowEvent* event) {
     QLayout* layout = this->layout();
     setFixedHeight(layout->hasHeightForWidth() ? layout->totalHeightForWidth(width())
                                                : layout->totalSizeHint().height());
+    if (!event->spontaneous())
+        WindowPlacement::centreOverItsWindow(this);
     QDialog::showEvent(event);
 }
 

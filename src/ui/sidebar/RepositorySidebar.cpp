@@ -4,6 +4,7 @@
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/sidebar/RepositorySidebarRow.h"
+#include "ui/style/Marks.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/Divider.h"
@@ -212,6 +213,8 @@ void AddMenuButton::paintEvent(QPaintEvent*) {
     chevron.lineTo(chevronLeft + chevronWidth - 1, middle - 1.2);
     painter.setPen(QPen(tint, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(chevron);
+    if (Marks::showsFocus(*this))
+        Marks::paintFocusRing(painter, rect(), palette(), palette().color(QPalette::Window));
 }
 
 // ---- Activity text
@@ -311,10 +314,19 @@ RepositorySidebar::RepositorySidebar(AppModel& appModel, QWidget* parent)
         if (const auto folder = rows->folderAt(index))
             expandedFolders.remove(folder->id);
     });
-    connect(rows, &QAbstractItemModel::modelReset, this, &RepositorySidebar::restoreViewState);
+    connect(rows, &QAbstractItemModel::modelReset, this, [this] {
+        restoreViewState();
+        scrollToNewRow();
+    });
     connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &RepositorySidebar::selectionChanged);
-    connect(&model, &AppModel::selectedRepositoryChanged, this, &RepositorySidebar::restoreViewState);
+    // Whatever chose it (an add, a clone, the title bar's menu), the selected repository is in sight.
+    connect(&model, &AppModel::selectedRepositoryChanged, this, [this] {
+        restoreViewState();
+        scrollToSelection();
+    });
+    connect(&model, &AppModel::readFailuresChanged, tree->viewport(), qOverload<>(&QWidget::update));
+    shownTopLevel = topLevelIdentities();
     connect(&model, &AppModel::activityChanged, this, &RepositorySidebar::updateFooter);
     connect(&model, &AppModel::isBusyChanged, this, &RepositorySidebar::updateFooter);
     restoreViewState();
@@ -384,6 +396,37 @@ void RepositorySidebar::restoreViewState() {
         tree->selectionModel()->clearSelection();
     }
     showingModelSelection = false;
+}
+
+void RepositorySidebar::scrollToRow(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    // QTreeView::scrollTo would open the folders above the row.
+    const QModelIndex folder = index.parent();
+    tree->scrollTo(folder.isValid() && !tree->isExpanded(folder) ? folder : index);
+}
+
+void RepositorySidebar::scrollToSelection() {
+    if (const auto& selected = model.selectedRepository())
+        scrollToRow(rows->indexOf(*selected));
+}
+
+QSet<QString> RepositorySidebar::topLevelIdentities() const {
+    QSet<QString> identities;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        identities.insert(rows->index(row, 0).data(RepositorySidebarModel::IdentityRole).toString());
+    return identities;
+}
+
+void RepositorySidebar::scrollToNewRow() {
+    QModelIndex added;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row, 0);
+        if (!shownTopLevel.contains(index.data(RepositorySidebarModel::IdentityRole).toString()))
+            added = index;
+    }
+    shownTopLevel = topLevelIdentities();
+    scrollToRow(added);
 }
 
 void RepositorySidebar::updateFooter() {

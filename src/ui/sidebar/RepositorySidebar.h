@@ -121,6 +121,13 @@ private:
     void selectionChanged();
     // Shows the model's selection and the folders' expanded flags again after the rows were rebuilt.
     void restoreViewState();
+    // Brings a row into sight without opening a folder: a repository in a closed folder shows its folder.
+    void scrollToRow(const QModelIndex& index);
+    void scrollToSelection();
+    // After the rows were rebuilt: the last top-level row that was not there before (a repository added,
+    // cloned, created or dropped, a new folder) comes into sight.
+    void scrollToNewRow();
+    QSet<QString> topLevelIdentities() const;
     void updateFooter();
 
     AppModel& model;
@@ -133,6 +140,8 @@ private:
     ProgressSpinner* busySpinner;
     // The folders shown expanded, by id: a folder keeps its flag across moves and is never stored.
     QSet<QUuid> expandedFolders;
+    // The top-level rows shown before the last rebuild, by IdentityRole.
+    QSet<QString> shownTopLevel;
     bool showingModelSelection = false;
 };
 

@@ -2,11 +2,14 @@
 
 #include "state/AppModel.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Symbols.h"
+#include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/widgets/RepositoryKindIcon.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
@@ -54,6 +57,12 @@ void RepositorySidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& 
     else if (const auto repository = sidebar->repositoryAt(index))
         paintRepository(*painter, option, *repository);
     painter->restore();
+    // The row the keyboard moves from, while the list has the focus (the style draws no panel's frame).
+    const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+    if (view && view->currentIndex() == index && Marks::showsFocus(*view))
+        Marks::paintFocusRing(
+            *painter, option.rect, option.palette,
+            SystemColors::rowBackground(option.palette, option.state & QStyle::State_Selected));
 }
 
 void RepositorySidebarRow::paintRepository(QPainter& painter, const QStyleOptionViewItem& option,
@@ -81,20 +90,38 @@ void RepositorySidebarRow::paintRepository(QPainter& painter, const QStyleOption
             repository.kind);
     }
     const bool selected = option.state.testFlag(QStyle::State_Selected);
+    QRect text = row.adjusted(textOffset(repository, hasCustomIcon), 0, -4, 0);
+    const QString note = missingFolderNote(repository);
+    if (!note.isEmpty()) {
+        painter.setFont(TextStyles::caption());
+        painter.setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                : SystemColors::secondaryLabel(option.palette));
+        const int noteWidth = qMin(painter.fontMetrics().horizontalAdvance(note), text.width() / 2);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignTrailing | Qt::TextSingleLine,
+                         painter.fontMetrics().elidedText(note, Qt::ElideRight, noteWidth));
+        text.setRight(text.right() - noteWidth - 6);
+    }
     painter.setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter.setFont(TextStyles::body());
-    const QRect text = row.adjusted(textOffset(repository, hasCustomIcon), 0, -4, 0);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(displayName(repository), Qt::ElideRight, text.width()));
+}
+
+QString RepositorySidebarRow::missingFolderNote(const Repository& repository) const {
+    const auto failure = model.readFailures().constFind(repository.path);
+    return failure != model.readFailures().constEnd() && failure->folderMissing ? tr("Missing") : QString();
 }
 
 void RepositorySidebarRow::paintFolder(QPainter& painter, const QStyleOptionViewItem& option,
                                        const QString& name) const {
     const QRect row = option.rect;
     const int symbolSize = 16;
-    const QPixmap symbol =
-        Symbols::pixmap(QStringLiteral("folder"), symbolSize, option.palette.color(QPalette::Highlight),
-                        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QPixmap symbol = Symbols::pixmap(
+        QStringLiteral("folder"), symbolSize,
+        SystemColors::legible(
+            option.palette.color(QPalette::Highlight),
+            SystemColors::rowBackground(option.palette, option.state.testFlag(QStyle::State_Selected))),
+        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     painter.drawPixmap(QPoint(row.left() + leadingPadding, row.center().y() + 1 - symbolSize / 2), symbol);
     painter.setFont(TextStyles::body(QFont::Medium));
     painter.setPen(option.palette.color(QPalette::Text));

@@ -31,6 +31,9 @@ public:
     static QString displayName(const Repository& repository);
     // Where the name starts, from the row's leading edge: after the icon and the spacing.
     static int textOffset(const Repository& repository, bool hasCustomIcon);
+    // What the row says after the name ("Missing") when the repository's folder was gone at its last read;
+    // else empty.
+    QString missingFolderNote(const Repository& repository) const;
 
     // The row's context menu, built anew each time so that it names the editor in use and the current
     // folders. Owned by parent.

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "ui/style/HistoricalButtonStyle.h"
+#include "ui/style/Marks.h"
 #include "ui/style/SystemColors.h"
 
 #include <QAbstractButton>
@@ -32,8 +33,14 @@ PlatformButtonStyle* PlatformButtonStyle::shared() {
 void PlatformButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                       const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element != CE_PushButton || !button || buttonProminence(widget) != AppButtonProminence::primary) {
+    if (element != CE_PushButton || !button) {
         QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    if (buttonProminence(widget) != AppButtonProminence::primary) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        Marks::paintButtonFocus(*painter, *button, QRectF(button->rect).adjusted(1, 1, -1, -1),
+                                button->palette.color(QPalette::Button));
         return;
     }
     QStyleOptionButton accented = *button;
@@ -44,6 +51,8 @@ void PlatformButtonStyle::drawControl(ControlElement element, const QStyleOption
         accented.palette.setColor(QPalette::ButtonText, button->palette.color(QPalette::HighlightedText));
     }
     QProxyStyle::drawControl(element, &accented, painter, widget);
+    Marks::paintButtonFocus(*painter, *button, QRectF(button->rect).adjusted(1, 1, -1, -1),
+                            accented.palette.color(QPalette::Button));
 }
 
 AppButtonAppearanceModifier* AppButtonAppearanceModifier::apply(QAbstractButton* button,

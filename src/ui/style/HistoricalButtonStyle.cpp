@@ -1,5 +1,7 @@
 #include "ui/style/HistoricalButtonStyle.h"
 
+#include "ui/style/Marks.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,6 +161,12 @@ void HistoricalButtonStyle::drawControl(ControlElement element, const QStyleOpti
     painter->setOpacity(painter->opacity() * (enabled ? 1.0 : disabledOpacity));
     painter->drawImage(bounds.topLeft() + QPoint(0, pressed ? 1 : 0), image);
     painter->restore();
+    // Inside the face, which leaves no room round it: in a colour that stands out from the face's middle.
+    const QRectF face(bounds.left() + 0.5, bounds.top() + 0.5, bounds.width() - 1.0,
+                      bounds.height() - shadowMargin - 0.5);
+    const QGradientStops stops = HistoricalButtonChrome::fillGradient(prominence, false, face).stops();
+    Marks::paintButtonFocus(*painter, *button, face.adjusted(1, 1, -1, -1),
+                            stops.at(stops.size() / 2).second);
 }
 
 QSize HistoricalButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,

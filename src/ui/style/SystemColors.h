@@ -30,5 +30,19 @@ QColor secondaryFill(const QPalette& palette, qreal opacity);
 
 QColor withOpacity(QColor color, qreal opacity);
 
+// What a colour with opacity shows as over an opaque background.
+QColor over(const QColor& color, const QColor& background);
+// The contrast of two colours as the accessibility guidelines measure it: 1 for the same luminance, 21 for
+// black on white. A colour with opacity counts as it shows over the other.
+qreal contrastRatio(const QColor& color, const QColor& background);
+// What a small mark needs to be seen against what it stands on.
+inline constexpr qreal markContrast = 3.0;
+// The mark's colour as it shows over the background, moved towards black or white only as far as needed
+// for the contrast: a named colour keeps its hue where it can, and stays as it is where it already stands
+// out.
+QColor legible(const QColor& mark, const QColor& background, qreal ratio = markContrast);
+// What a list row stands on: the selection's colour, else the list's background.
+QColor rowBackground(const QPalette& palette, bool selected);
+
 } // namespace SystemColors
 } // namespace tandril

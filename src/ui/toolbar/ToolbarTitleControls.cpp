@@ -2,12 +2,15 @@
 
 #include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
+#include "ui/platform/WindowPlacement.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
 #include "ui/toolbar/BranchPickerPopover.h"
 #include "ui/widgets/MenuText.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -75,6 +78,8 @@ void TitleBarButton::paintEvent(QPaintEvent*) {
     x += textWidth + spacing;
     painter.drawPixmap(x, (height() - chevronSize) / 2,
                        Symbols::pixmap(QStringLiteral("chevron.down"), chevronSize, foreground, ratio));
+    if (Marks::showsFocus(*this))
+        Marks::paintFocusRing(painter, rect(), palette(), palette().color(QPalette::Window));
 }
 
 void TitleBarButton::enterEvent(QEnterEvent* event) {
@@ -213,15 +218,12 @@ void ToolbarTitleControls::openBranchPicker() {
         if (picker == opened)
             setShowingBranchPicker(false);
     });
-    // Below the button, centred on it, kept on the button's screen.
-    QPoint origin = branch->mapToGlobal(
-        QPoint(branch->width() / 2 - BranchPickerPopover::panelWidth / 2, branch->height() + 4));
-    if (const QScreen* screen = branch->screen()) {
-        const QRect area = screen->availableGeometry();
-        origin.setX(qBound(area.left(), origin.x(),
-                           qMax(area.left(), area.right() - BranchPickerPopover::panelWidth)));
-    }
-    picker->move(origin);
+    // Below the button, centred on it, inside the window where it fits and always on the button's screen.
+    const QRect anchor(branch->mapToGlobal(QPoint(0, 0)), branch->size());
+    const QScreen* screen = branch->screen() ? branch->screen() : QGuiApplication::primaryScreen();
+    const QRect window = branch->window()->geometry();
+    picker->move(WindowPlacement::belowAnchor(picker->size(), anchor, window,
+                                              screen ? screen->availableGeometry() : window, 4));
     picker->show();
 }
 

@@ -53,6 +53,10 @@ QString EmptyState::detail() const {
     return detailLabel->text();
 }
 
+void EmptyState::setTitle(const QString& title) {
+    titleLabel->setText(title);
+}
+
 void EmptyState::setDetail(const QString& detail) {
     detailLabel->setText(detail);
 }

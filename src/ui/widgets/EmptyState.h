@@ -15,6 +15,7 @@ public:
                QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
     QString systemImage() const { return symbol; }
     QString detail() const;
     void setDetail(const QString& detail);

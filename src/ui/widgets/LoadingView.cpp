@@ -69,23 +69,27 @@ LoadingView::LoadingView(const QString& text, QWidget* parent)
     layout->addStretch(1);
 }
 
-ListColumn listColumn(bool isSwitchingRepository, bool hasEntries) {
+ListColumn listColumn(bool isSwitchingRepository, bool readFailed, bool hasEntries) {
     if (isSwitchingRepository)
         return ListColumn::loading;
+    if (readFailed)
+        return ListColumn::failed;
     return hasEntries ? ListColumn::list : ListColumn::empty;
 }
 
-void showListColumn(QStackedWidget& stack, ListColumn column, QWidget* loading, QWidget* empty,
-                    QWidget* list) {
+void showListColumn(QStackedWidget& stack, ListColumn column, const ListColumnPages& pages) {
     switch (column) {
     case ListColumn::loading:
-        stack.setCurrentWidget(loading);
+        stack.setCurrentWidget(pages.loading);
+        return;
+    case ListColumn::failed:
+        stack.setCurrentWidget(pages.failed);
         return;
     case ListColumn::empty:
-        stack.setCurrentWidget(empty);
+        stack.setCurrentWidget(pages.empty);
         return;
     case ListColumn::list:
-        stack.setCurrentWidget(list);
+        stack.setCurrentWidget(pages.list);
         return;
     }
 }

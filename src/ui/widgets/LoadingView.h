@@ -35,13 +35,19 @@ public:
 };
 
 // What a column that a repository's result fills shows: loading while another repository's first result is
-// awaited, whatever the column still holds (a switch empties it before that result); the empty state only
-// once a result had no entries.
-enum class ListColumn { loading, empty, list };
+// awaited, the failure while the repository's last read failed (what the column still holds may be stale,
+// and an empty column would read as a clean repository), whatever the column still holds (a switch empties
+// it before that result); the empty state only once a result had no entries.
+enum class ListColumn { loading, failed, empty, list };
 
-ListColumn listColumn(bool isSwitchingRepository, bool hasEntries);
+ListColumn listColumn(bool isSwitchingRepository, bool readFailed, bool hasEntries);
 // Brings that column's page of the stack forward.
-void showListColumn(QStackedWidget& stack, ListColumn column, QWidget* loading, QWidget* empty,
-                    QWidget* list);
+struct ListColumnPages {
+    QWidget* loading;
+    QWidget* failed;
+    QWidget* empty;
+    QWidget* list;
+};
+void showListColumn(QStackedWidget& stack, ListColumn column, const ListColumnPages& pages);
 
 } // namespace tandril

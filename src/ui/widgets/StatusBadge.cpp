@@ -41,6 +41,14 @@ NamedColor StatusBadge::color(FileState state) {
     return NamedColor::blue;
 }
 
+QColor StatusBadge::letterColor(FileState state, const QPalette& palette, const QColor& background) {
+    // On the selection the letter takes the selection's text colour, as the row's path does.
+    const QColor mark = background == palette.color(QPalette::Highlight)
+                            ? palette.color(QPalette::HighlightedText)
+                            : SystemColors::named(color(state), palette);
+    return SystemColors::legible(mark, background);
+}
+
 QString StatusBadge::helpText(FileState state) {
     switch (state) {
     case FileState::modified:
@@ -68,10 +76,11 @@ QFont StatusBadge::font() {
     return TextStyles::monospaced(caption.pixelSize(), QFont::Bold);
 }
 
-void StatusBadge::paint(QPainter& painter, const QRect& rect, FileState state, const QPalette& palette) {
+void StatusBadge::paint(QPainter& painter, const QRect& rect, FileState state, const QPalette& palette,
+                        const QColor& background) {
     painter.save();
     painter.setFont(font());
-    painter.setPen(SystemColors::named(color(state), palette));
+    painter.setPen(letterColor(state, palette, background));
     painter.drawText(QRect(rect.left(), rect.top(), width, rect.height()), Qt::AlignCenter, letter(state));
     painter.restore();
 }
@@ -82,7 +91,7 @@ QSize StatusBadge::sizeHint() const {
 
 void StatusBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, rect(), fileState, palette());
+    paint(painter, rect(), fileState, palette(), palette().color(backgroundRole()));
 }
 
 } // namespace tandril

@@ -22,10 +22,15 @@ public:
 
     static QString letter(FileState state);
     static NamedColor color(FileState state);
+    // The state's colour as drawn on the background, moved towards black or white where it would not stand
+    // out from it (orange on white); on the selection, the selection's text colour.
+    static QColor letterColor(FileState state, const QPalette& palette, const QColor& background);
     static QString helpText(FileState state);
     static QFont font();
-    // Draws the letter centred in a column of `width` points starting at the rectangle's left edge.
-    static void paint(QPainter& painter, const QRect& rect, FileState state, const QPalette& palette);
+    // Draws the letter centred in a column of `width` points starting at the rectangle's left edge, on the
+    // background given (a list row's, selected or not).
+    static void paint(QPainter& painter, const QRect& rect, FileState state, const QPalette& palette,
+                      const QColor& background);
 
     QSize sizeHint() const override;
 

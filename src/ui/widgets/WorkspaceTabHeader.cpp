@@ -2,6 +2,7 @@
 
 #include "state/AppModel.h"
 #include "ui/style/AppButtonAppearance.h"
+#include "ui/style/Marks.h"
 #include "ui/style/SystemColors.h"
 #include "ui/style/TextStyles.h"
 
@@ -70,6 +71,11 @@ void WorkspaceTabSegment::paintEvent(QPaintEvent*) {
         painter.setBrush(SystemColors::controlBackground(colors));
         painter.drawRoundedRect(bounds, 5, 5);
     }
+    if (Marks::showsFocus(*this))
+        Marks::paintFocusRing(painter, rect(), colors,
+                              model.tab() == segmentTab ? SystemColors::controlBackground(colors)
+                                                        : colors.color(QPalette::Window),
+                              5);
     const QString badge = badgeText();
     const QFontMetricsF textMetrics(font());
     const QFontMetricsF badgeMetrics(badgeFont());

@@ -120,6 +120,21 @@ void ContentView::showDetail() {
         split->setSizes(sizes);
 }
 
+void ContentView::setSheetActions(QList<QAction*> actions) {
+    sheetActions = std::move(actions);
+    for (SheetSlot& slot : sheets) {
+        if (slot.sheet)
+            slot.sheet->addActions(sheetActions);
+    }
+}
+
+void ContentView::dismissSheets() {
+    for (SheetSlot& slot : sheets) {
+        if (slot.sheet)
+            slot.sheet->dismiss();
+    }
+}
+
 std::optional<PresentedError> ContentView::presentedErrorBinding() const {
     if (model.showCloneSheet())
         return std::nullopt;
@@ -131,8 +146,7 @@ void ContentView::setPresentedErrorBinding(std::optional<PresentedError> error) 
 }
 
 void ContentView::refreshOnActivation() {
-    if (model.selectedRepository() && !model.isBusy())
-        model.refresh();
+    model.refreshOnActivation();
 }
 
 AlertDialog* ContentView::shownAlert() const {
@@ -174,6 +188,7 @@ void ContentView::sheetFlagsChanged() {
                 if (target)
                     (target.data()->*setShown)(false);
             });
+            slot.sheet->addActions(sheetActions);
             slot.sheet->open();
         }
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QSplitter;
 class QToolBar;
 
@@ -66,6 +67,12 @@ public:
 
     void refreshOnActivation();
 
+    // Actions that answer their keys while a sheet is open: a window-modal sheet blocks its window, and with
+    // it every shortcut of the window's menus, the application's own commands too.
+    void setSheetActions(QList<QAction*> actions);
+    // Ends every open sheet as its Cancel would.
+    void dismissSheets();
+
     QSplitter* splitter() const { return split; }
     RepositorySidebar* sidebar() const { return sidebarColumn; }
     // The welcome view or the workspace.
@@ -104,6 +111,7 @@ private:
     std::optional<Repository> detailRepository;
     bool detailBuilt = false;
     std::array<SheetSlot, 4> sheets;
+    QList<QAction*> sheetActions;
     ErrorAlertPresenter* alerts;
 };
 

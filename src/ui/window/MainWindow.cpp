@@ -1,6 +1,7 @@
 #include "ui/window/MainWindow.h"
 
 #include "ui/sidebar/RepositorySidebar.h"
+#include "ui/style/Marks.h"
 #include "ui/window/MenuCommands.h"
 #include "ui/window/ModalWindowRestorer.h"
 
@@ -20,6 +21,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     , defaults(defaults) {
     // Its sheets, alerts and panels never leave it minimised out of sight.
     ModalWindowRestorer::install();
+    // Ticks, radio buttons and the focus stand out in any palette, in every window of the application.
+    MarkStyle::install();
     setWindowTitle(RepositorySidebar::navigationTitle());
     setUnifiedTitleAndToolBarOnMac(true);
     const auto showToolbar = [this](QToolBar* toolbar) {
@@ -35,6 +38,7 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
     connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
     connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);
+    contentView->setSheetActions(menus->applicationActions());
     // Set, not left to the layout: a toolbar coming with a repository, or growing with its icon, would
     // otherwise raise the minimum, and a window is never made smaller again once it had to grow.
     setMinimumSize(minimumWindowSize);
@@ -44,6 +48,8 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A sheet open at quit ends as cancelled: nothing it holds is acted on, and its flag is clear.
+    contentView->dismissSheets();
     saveCurrentGeometry();
     QMainWindow::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "ui/window/MenuCommands.h"
 
 #include "state/AppModel.h"
+#include "ui/style/TextFields.h"
 #include "ui/widgets/MenuText.h"
 #include "ui/window/ContentView.h"
 
@@ -10,8 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 #include <algorithm>
 
@@ -20,16 +19,6 @@ namespace tandril {
 namespace {
 
 using Command = MenuCommands::Command;
-
-bool isEditableTextField(const QObject* object) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(object))
-        return !line->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object))
-        return !plain->isReadOnly();
-    if (const auto* rich = qobject_cast<const QTextEdit*>(object))
-        return !rich->isReadOnly();
-    return false;
-}
 
 // The keys a text field edits with. The fields take some of them as shortcut overrides themselves, but
 // not all: Ctrl+Backspace and Ctrl+Delete delete a word, yet would run a window shortcut first. A line
@@ -353,6 +342,15 @@ MenuCommands::MenuCommands(AppModel& appModel, UserDefaults& userDefaults, QMenu
 }
 
 MenuCommands::~MenuCommands() = default;
+
+QList<QAction*> MenuCommands::applicationActions() const {
+    QList<QAction*> found;
+    for (const Row& row : rows()) {
+        if (row.role != QAction::NoRole)
+            found.append(actions.value(row.command));
+    }
+    return found;
+}
 
 QKeySequence MenuCommands::shortcut(Command command) {
     return rowFor(command).shortcut;

@@ -63,6 +63,8 @@ public:
     ~MenuCommands() override;
 
     QAction* action(Command command) const { return actions.value(command); }
+    // Settings, quit and about: the application's, not the window's.
+    QList<QAction*> applicationActions() const;
     QMenu* fileMenu() const { return file; }
     QMenu* viewMenu() const { return view; }
     QMenu* repositoryMenu() const { return repository; }

@@ -17,11 +17,14 @@ namespace tandril {
 namespace {
 
 ToolbarTitleControls::Values titleValues(const AppModel& model, const Repository& repository) {
+    // A repository that could not be read is on no branch that the window knows of: what the model still
+    // holds is an earlier read's, or the start's "default".
+    const bool unread = model.selectedReadFailure().has_value();
     return {repository,
             model.repositories(),
-            model.bookmarks(),
-            model.history(),
-            model.activeBookmark().value_or(model.branch()),
+            unread ? QList<Bookmark>() : model.bookmarks(),
+            unread ? QList<Changeset>() : model.history(),
+            unread ? QString() : model.activeBookmark().value_or(model.branch()),
             model.defaultBranch()};
 }
 
@@ -66,6 +69,12 @@ WorkspaceToolbar::WorkspaceToolbar(AppModel& appModel, const Repository& shown, 
     for (QAction* symbolAction : {showInFinder, openInTerminal}) {
         if (auto* button = qobject_cast<QToolButton*>(widgetForAction(symbolAction)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    // A toolbar keeps its buttons out of the keyboard's way; these are the window's own controls, which the
+    // keyboard reaches as it does the title controls.
+    for (QAction* button : {pull, push, showInFinder, openInTerminal}) {
+        if (QWidget* widget = widgetForAction(button))
+            widget->setFocusPolicy(Qt::TabFocus);
     }
 
     connect(&model, &AppModel::changed, this, &WorkspaceToolbar::refresh);

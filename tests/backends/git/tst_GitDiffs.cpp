@@ -5,6 +5,7 @@
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -58,13 +59,14 @@ private:
     QTemporaryDir folder;
 };
 
-// What git prints for the file against the last commit; before a first commit, what is staged.
+// What git prints for the file against the last commit; before a first commit, what is staged. Git
+// refreshes the repository's index as it does for a user's git diff.
 QString plainDiff(const QString& path, const QString& repositoryPath) {
     for (const QString& revision : {u"HEAD"_s, u"--cached"_s}) {
         QProcess git;
         git.setProcessEnvironment(GitBackend::readOnlyEnvironment());
         git.setWorkingDirectory(repositoryPath);
-        git.start(u"git"_s, {u"diff"_s, revision, u"--"_s, path});
+        git.start(u"git"_s, {u"-c"_s, u"diff.autoRefreshIndex=true"_s, u"diff"_s, revision, u"--"_s, path});
         if (!git.waitForFinished(-1) || git.exitStatus() != QProcess::NormalExit)
             return u"(git did not run)"_s;
         if (git.exitCode() != 128)
@@ -75,19 +77,6 @@ QString plainDiff(const QString& path, const QString& repositoryPath) {
 
 // The commands that read the repository's own index rather than another one: the git command, and for a
 // diff what it compares with.
-// Every file under the folder with its size. (Not its time: reading a split index freshens its shared
-// part's.)
-QStringList filesUnder(const QString& folder) {
-    QStringList files;
-    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (found.hasNext()) {
-        const QFileInfo file = found.nextFileInfo();
-        files.append(file.filePath() + u' ' + QString::number(file.size()));
-    }
-    files.sort();
-    return files;
-}
-
 QStringList onTheRepositoryIndex(const test::RecordingGit& git) {
     const QList<QStringList> calls = git.argumentLists();
     const QStringList indexFiles = git.indexFiles();
@@ -106,13 +95,75 @@ QStringList onTheRepositoryIndex(const test::RecordingGit& git) {
     return commands;
 }
 
+// Every file under the folder with its size. (Not its time: reading a split index freshens its shared
+// part's.)
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    QDirIterator found(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QFileInfo file = found.nextFileInfo();
+        files.append(file.filePath() + u' ' + QString::number(file.size()));
+    }
+    files.sort();
+    return files;
+}
+
+// Every file and folder under the repository's .git with its inode, and each file's size and content: a
+// file git wrote anew (even with the same bytes, through a lock file renamed over it) has another inode.
+// Not the times: reading a split index freshens its shared part's, as plain git status does.
+QStringList gitFolderListing(const QString& repositoryPath) {
+    const QString gitFolder = repositoryPath + u"/.git"_s;
+    QStringList listing;
+    QDirIterator found(gitFolder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        const QFileInfo entry = found.nextFileInfo();
+        struct stat status {};
+        ::lstat(QFile::encodeName(entry.filePath()).constData(), &status);
+        QString line = entry.filePath().mid(gitFolder.size()) + u" inode "_s + QString::number(status.st_ino);
+        if (entry.isFile() && !entry.isSymLink()) {
+            QFile file(entry.filePath());
+            file.open(QIODevice::ReadOnly);
+            line += u" size "_s + QString::number(entry.size()) + u' ' +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex());
+        }
+        listing.append(line);
+    }
+    listing.sort();
+    return listing;
+}
+
+// The lines one listing has and the other lacks, each marked with the side it is on.
+QString listingChanges(const QStringList& before, const QStringList& after) {
+    QStringList changes;
+    for (const QString& line : before) {
+        if (!after.contains(line))
+            changes.append(u"- "_s + line);
+    }
+    for (const QString& line : after) {
+        if (!before.contains(line))
+            changes.append(u"+ "_s + line);
+    }
+    return changes.join(u'\n');
+}
+
+// A file-system monitor hook (git's protocol 2) that answers every query with "anything may have changed":
+// never wrong, as a real monitor must not be, whichever index asks.
+const QByteArray monitorHook = "#!/bin/sh\nprintf 'token\\000/\\000'\n";
+
 } // namespace
 
 class GitDiffsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { test::sealEnvironment(); }
+    void initTestCase() {
+        test::sealEnvironment();
+        QFile hook(hookFolder.filePath(u"monitor"_s));
+        QVERIFY(hook.open(QIODevice::WriteOnly) && hook.write(monitorHook) == monitorHook.size());
+        hook.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 
     void withoutCommitsTheStagedDiffStandsIn() {
         ScratchRepository repository(RepositoryKind::git);
@@ -129,7 +180,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failingRevision");
         QTest::addColumn<QStringList>("calls");
         // A listing that fails leaves the diff to the repository's index, whose failure is the one shown.
-        const QString listing = u"--no-pager ls-files --stage -v -z -- f.txt"_s;
+        const QString listing = u"--no-pager ls-files --sparse --stage -v -z -- f.txt"_s;
         const QString head = u"--no-pager diff --no-ext-diff --no-color --no-textconv HEAD -- f.txt"_s;
         QTest::newRow("128 twice")
             << 128 << u"--cached"_s
@@ -259,6 +310,128 @@ private Q_SLOTS:
         const test::RecordingGit git;
         QCOMPARE(awaitDiff({path, FileState::modified}, repository.path()), expected);
         QCOMPARE(onTheRepositoryIndex(git), onOwnIndex);
+    }
+
+    // Settings that change how git writes or trusts an index, each in the user's configuration and, apart,
+    // in the repository's, over the shapes they can change: the diff is the very text of plain git diff
+    // HEAD on the repository's index, and neither the refresh's reads nor the diff write anything into
+    // .git. Each setting comes into a repository that has its first commit, with what a user would run
+    // for it; a status then writes the index as git does under it (split, with a monitor's token, an
+    // untracked cache), before the shape's commands.
+    void workingFileDiffUnderIndexSettings_data() {
+        QTest::addColumn<QStringList>("configuration");
+        QTest::addColumn<bool>("global");
+        QTest::addColumn<QString>("commands");
+        QTest::addColumn<QString>("path");
+        const QString anew = u"rm .git/index && git reset -q"_s;
+        const struct {
+            const char* name;
+            QStringList configuration;
+            QString commands;
+        } settings[] = {
+            {"core.ignoreStat", {u"core.ignoreStat=true"_s}, {}},
+            {"core.splitIndex", {u"core.splitIndex=true"_s}, {}},
+            {"core.fsmonitor", {u"core.fsmonitor="_s + hookFolder.filePath(u"monitor"_s)}, {}},
+            {"core.untrackedCache", {u"core.untrackedCache=true"_s}, {}},
+            {"index.version", {u"index.version=4"_s}, anew},
+            // Git 2.40 and later: an index without its checksum.
+            {"index.skipHash", {u"index.skipHash=true"_s}, anew},
+            {"feature.manyFiles", {u"feature.manyFiles=true"_s}, anew},
+            {"core.checkStat", {u"core.checkStat=minimal"_s}, {}},
+            {"core.trustctime", {u"core.trustctime=false"_s}, {}},
+            {"core.fileMode", {u"core.fileMode=false"_s}, {}},
+            {"sparse index",
+             {u"core.sparseCheckout=true"_s, u"core.sparseCheckoutCone=true"_s, u"index.sparse=true"_s},
+             u"printf '/*\\n!/*/\\n' > .git/info/sparse-checkout && git sparse-checkout reapply"_s},
+            {"core.preloadIndex", {u"core.preloadIndex=false"_s}, {}},
+        };
+        const struct {
+            const char* name;
+            QString commands;
+            QString path;
+        } shapes[] = {
+            {"modified", u"echo TWO > f.txt"_s, u"f.txt"_s},
+            {"staged, then modified again", u"echo staged >> f.txt && git add f.txt && echo again >> f.txt"_s,
+             u"f.txt"_s},
+            {"staged, then put back",
+             u"cp f.txt saved && echo x > f.txt && git add f.txt && mv saved f.txt"_s, u"f.txt"_s},
+            {"deleted here, modified there",
+             u"git checkout -q -b other && echo other >> gone.txt && git commit -q -am other && "
+             "git checkout -q main && git rm -q gone.txt && git commit -q -m main && "
+             "! git merge -q other >/dev/null 2>&1"_s,
+             u"gone.txt"_s},
+            {"intent to add", u"echo later > later.txt && git add -N later.txt"_s, u"later.txt"_s},
+            {"mode change", u"chmod +x run.sh"_s, u"run.sh"_s},
+        };
+        // A file staged where the sparse checkout leaves no file: the index keeps the folder as one entry.
+        const auto sparseShape = decltype(shapes[0]){"staged inside a sparse folder",
+                                                     u"git reset -q --soft HEAD~1"_s, u"folder/in.txt"_s};
+        for (const auto& setting : settings) {
+            for (const bool global : {true, false}) {
+                QList allShapes(std::begin(shapes), std::end(shapes));
+                if (setting.name == std::string_view("sparse index"))
+                    allShapes.append(sparseShape);
+                for (const auto& shape : allShapes) {
+                    QStringList commands{setting.commands, u"git status --porcelain >/dev/null"_s,
+                                         shape.commands};
+                    commands.removeAll(QString());
+                    QTest::addRow("%s, %s: %s", setting.name, global ? "user's" : "repository's", shape.name)
+                        << setting.configuration << global << commands.join(u" && "_s) << shape.path;
+                }
+            }
+        }
+    }
+
+    void workingFileDiffUnderIndexSettings() {
+        QFETCH(QStringList, configuration);
+        QFETCH(bool, global);
+        QFETCH(QString, commands);
+        QFETCH(QString, path);
+        ScratchRepository repository(RepositoryKind::git);
+        test::runTool(u"sh"_s,
+                      {u"-c"_s, u"printf 'one\\ntwo\\nthree\\n' > f.txt && echo was > gone.txt && "
+                                "echo run > run.sh && mkdir folder && echo in > folder/in.txt && "
+                                "git add -A && git commit -q -m first && echo out > folder/in.txt && "
+                                "git commit -q -am second"_s},
+                      repository.path());
+        const QByteArray userConfiguration = qgetenv("GIT_CONFIG_GLOBAL");
+        const auto restore = qScopeGuard([&] { qputenv("GIT_CONFIG_GLOBAL", userConfiguration); });
+        QTemporaryDir home;
+        const QString file = global ? home.filePath(u"gitconfig"_s) : repository.filePath(u".git/config"_s);
+        if (global) {
+            QVERIFY(QFile::copy(QFile::decodeName(userConfiguration), file));
+            qputenv("GIT_CONFIG_GLOBAL", QFile::encodeName(file));
+        }
+        for (const QString& entry : configuration) {
+            const qsizetype equals = entry.indexOf(u'=');
+            test::runTool(u"git"_s,
+                          {u"config"_s, u"--file"_s, file, entry.left(equals), entry.mid(equals + 1)},
+                          repository.path());
+        }
+        test::runTool(u"sh"_s, {u"-c"_s, commands}, repository.path());
+
+        const QStringList before = gitFolderListing(repository.path());
+        GitBackend::loadSnapshot(repository.path());
+        const QString diff = awaitDiff({path, FileState::modified}, repository.path());
+        QCOMPARE(listingChanges(before, gitFolderListing(repository.path())), QString());
+        QCOMPARE(diff, plainDiff(path, repository.path()));
+    }
+
+    // A path that the repository's index serves, here a folder of more entries than a copy takes: git diff
+    // would store the fresh stat data of a file touched but not changed, and write the index anew.
+    void diffOnTheRepositoryIndexLeavesItAsItIs() {
+        ScratchRepository repository(RepositoryKind::git);
+        test::runTool(u"sh"_s,
+                      {u"-c"_s, u"mkdir many && for i in $(seq 300); do echo $i > many/$i.txt; done && "
+                                "git add -A && git commit -q -m first && echo changed > many/1.txt && "
+                                "touch -d 2001-01-01 many/2.txt"_s},
+                      repository.path());
+        const QStringList before = gitFolderListing(repository.path());
+        const test::RecordingGit git;
+        const QString diff = awaitDiff({u"many"_s, FileState::modified}, repository.path());
+        QCOMPARE(onTheRepositoryIndex(git), (QStringList{u"ls-files"_s, u"diff HEAD"_s}));
+        QCOMPARE(listingChanges(before, gitFolderListing(repository.path())), QString());
+        QCOMPARE(diff, plainDiff(u"many"_s, repository.path()));
     }
 
     // The private index is written where only its owner can read it and is gone afterwards; writing it
@@ -425,6 +598,33 @@ private Q_SLOTS:
                  qPrintable(diff));
     }
 
+    // Reading the history of a repository with a sparse index, while something is staged, leaves .git as
+    // it is: git 2.39's diff-tree would make the index whole and write its trees.
+    void historyReadsUnderASparseIndexWriteNothing() {
+        ScratchRepository repository(RepositoryKind::git);
+        test::runTool(u"sh"_s,
+                      {u"-c"_s,
+                       u"echo one > f.txt && mkdir folder && echo in > folder/in.txt && git add -A && "
+                       "git commit -q -m first && git mv f.txt g.txt && echo out > folder/in.txt && "
+                       "git commit -q -am second && git sparse-checkout set --cone --sparse-index && "
+                       "echo staged > g.txt && git add g.txt"_s},
+                      repository.path());
+        Changeset second;
+        second.node = utf8OrEmpty(repository.git({u"rev-parse"_s, u"HEAD"_s})).trimmed();
+        const QStringList before = gitFolderListing(repository.path());
+        QCOMPARE(GitBackend::changesetFiles(second, repository.path()),
+                 (QList<WorkingFile>{{u"folder/in.txt"_s, FileState::modified},
+                                     {u"g.txt"_s, FileState::modified}}));
+        QCOMPARE(
+            GitBackend::fileContents({u"folder/in.txt"_s, FileState::modified}, second, repository.path()),
+            "out\n");
+        QVERIFY(GitBackend::changesetFileDiff(second, {u"folder/in.txt"_s, FileState::modified},
+                                              repository.path())
+                    .contains(u"-in\n+out\n"_s));
+        QVERIFY(GitBackend::compareDiff(u"main~1"_s, repository.path()).contains(u"rename to g.txt"_s));
+        QCOMPARE(listingChanges(before, gitFolderListing(repository.path())), QString());
+    }
+
     void fileContentsOfALongFileName() {
         // Git allows a 250-byte name; the node, the colon and the name together pass the system's 255.
         ScratchRepository repository(RepositoryKind::git);
@@ -451,6 +651,9 @@ private Q_SLOTS:
                                  GitBackend::compareDiff(u"--output="_s + target, repository.path()));
         QVERIFY(!QFile::exists(target + u"...HEAD"_s));
     }
+
+private:
+    QTemporaryDir hookFolder;
 };
 
 QTEST_GUILESS_MAIN(GitDiffsTest)

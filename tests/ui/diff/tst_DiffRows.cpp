@@ -173,17 +173,16 @@ void DiffRowsTest::unifiedScrollsSidewaysForLongLines() {
     QTRY_VERIFY(view.horizontalScrollBar()->maximum() > 0);
     const QFontMetricsF metrics(DiffRowsView::textFont());
     QCOMPARE(view.contentSize().width(),
-             qCeil(DiffMetrics::unifiedTextStart + metrics.horizontalAdvance(lines[0].text) +
+             qCeil(DiffMetrics::unifiedTextStart + metrics.horizontalAdvance(lines[0].text.toString()) +
                    DiffMetrics::textPadding));
 }
 
 void DiffRowsTest::splitScrollsOnlyWhenNarrow() {
     const QString longText = QLatin1Char(' ') + QString(300, u'x');
-    QList<SplitDiffLine> rows{{0, diffLine(0, DiffLineKind::context, longText, 1, 1),
-                               diffLine(0, DiffLineKind::context, longText, 1, 1), false}};
+    const QList<PresentedDiffLine> lines{diffLine(0, DiffLineKind::context, longText, 1, 1)};
     SplitDiff view;
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setRows(rows);
+    view.setRows({{0, 0, 0, false}}, lines);
     view.resize(500, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -233,7 +232,7 @@ void DiffRowsTest::fileRowsSpanTheRow() {
     std::unique_ptr<DiffRowsView> view;
     if (split) {
         auto* splitView = new SplitDiff;
-        splitView->setRows(document.splitLines);
+        splitView->setRows(document.splitLines, document.unifiedLines);
         view.reset(splitView);
     } else {
         auto* unifiedView = new UnifiedDiff;
@@ -275,15 +274,14 @@ void DiffRowsTest::dragSelectsAndCopies() {
 }
 
 void DiffRowsTest::splitSelectionStaysOnOneSide() {
-    const PresentedDiffLine removed = diffLine(1, DiffLineKind::deletion, "-old", 1, {});
-    const PresentedDiffLine added = diffLine(2, DiffLineKind::addition, "+new", {}, 1);
-    const PresentedDiffLine context = diffLine(3, DiffLineKind::context, " both", 2, 2);
-    QList<SplitDiffLine> rows{{0, removed, added, false},
-                              {1, diffLine(4, DiffLineKind::deletion, "-gone", 3, {}), std::nullopt, false},
-                              {2, context, context, false}};
+    const QList<PresentedDiffLine> lines{diffLine(1, DiffLineKind::deletion, "-old", 1, {}),
+                                         diffLine(2, DiffLineKind::addition, "+new", {}, 1),
+                                         diffLine(4, DiffLineKind::deletion, "-gone", 3, {}),
+                                         diffLine(3, DiffLineKind::context, " both", 2, 2)};
+    const QList<SplitDiffLine> rows{{0, 0, 1, false}, {1, 2, std::nullopt, false}, {2, 3, 3, false}};
     SplitDiff view;
     view.resize(900, 200);
-    view.setRows(rows);
+    view.setRows(rows, lines);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const int right = qRound(view.paneWidth() + 1 + DiffMetrics::splitTextStart);

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void title();
     void previewBox_data();
     void previewBox();
+    void lettingGoKeepsNoCopy();
 };
 
 void DiffViewTest::precedence() {
@@ -132,6 +133,30 @@ void DiffViewTest::previewBox() {
     const QRectF rect = ImageFilePreview::imageRect(image, QRectF(QPointF(0, 0), box));
     QCOMPARE(rect.size(), drawn);
     QCOMPARE(rect.center(), QRectF(QPointF(0, 0), box).center());
+}
+
+// A pane that shows another document holds no part of the one before: not its text, its rows, nor the
+// raw text's editor's own copy of it.
+void DiffViewTest::lettingGoKeepsNoCopy() {
+    ViewFixture fixture;
+    DiffView view(fixture.model, *fixture.defaults, QStringLiteral("Select a file."));
+    PresentedDiffDocument message;
+    message.text = QStringLiteral("No textual diff is available for this file.");
+    view.setDocument(message);
+    QCOMPARE(view.content(), DiffView::Content::rawText);
+    QString text;
+    {
+        // Text of its own, not a literal's static data, which no count tracks.
+        const PresentedDiffDocument rows(QString::fromUtf8("@@ -1 +1 @@\n-a\n+b\n"));
+        text = rows.text;
+        view.setDocument(rows);
+    }
+    QCOMPARE(view.content(), DiffView::Content::unified);
+    QVERIFY(view.rawTextView()->document()->isEmpty());
+    QVERIFY(!text.isDetached());
+
+    view.setDocument(PresentedDiffDocument::empty());
+    QVERIFY(text.isDetached());
 }
 
 QTEST_MAIN(DiffViewTest)

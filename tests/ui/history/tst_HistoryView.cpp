@@ -2,7 +2,10 @@
 #include "support/AppModelTaskSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
+#include "ui/diff/DiffMetrics.h"
 #include "ui/diff/DiffView.h"
+#include "ui/diff/SplitDiff.h"
+#include "ui/diff/UnifiedDiff.h"
 #include "ui/history/ChangesetFilesList.h"
 #include "ui/history/ChangesetHeader.h"
 #include "ui/history/CommitRow.h"
@@ -14,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -187,7 +191,8 @@ private Q_SLOTS:
         QCOMPARE(view.filesPlaceholder(), QStringLiteral("No changed files"));
         QCOMPARE(view.filesCountLabel()->text(), QStringLiteral("0"));
 
-        // Files kept after the selection was cleared (a comparison): the count stays, nothing below it.
+        // Files kept after the selection was cleared, not those of the diff shown: the count stays, nothing
+        // below it.
         AppModelTaskSeam::setChangesetFiles(model, {{QStringLiteral("a.txt"), FileState::modified}});
         model.setSelectedChangeset(std::nullopt);
         QCOMPARE(view.filesColumn(), HistoryView::FilesColumn::nothing);
@@ -314,6 +319,71 @@ private Q_SLOTS:
         QTest::keyClick(files, Qt::Key_Down);
         QCOMPARE(model.selectedChangesetFile(), std::optional<WorkingFile>(model.changesetFiles()[1]));
         QTRY_VERIFY(model.diff().text.contains(model.changesetFiles()[1].path));
+    }
+
+    // A comparison shows its files under their count, and choosing one, again too after scrolling away,
+    // brings its rows to the top of the diff pane, in either layout; the pane's title stays "Comparison".
+    void comparisonListsItsFilesAndShowsTheChosenOne() {
+        QString text;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            text += QStringLiteral("diff --git a/%1 b/%1\n--- a/%1\n+++ b/%1\n@@ -1,40 +1,40 @@\n").arg(name);
+            for (int line = 1; line <= 40; ++line)
+                text += (line == 20 ? QStringLiteral("-line 20\n+changed\n")
+                                    : QStringLiteral(" line %1\n").arg(line));
+        }
+        const PresentedDiffDocument comparison(text, DiffFileRows::always);
+        QCOMPARE(comparison.files.size(), 3);
+        test::SealedServices services;
+        AppModel model(services.services());
+        AppModelTaskSeam::setSelectedRepository(model,
+                                                Repository{QStringLiteral("/tmp/x"), RepositoryKind::git});
+        model.setTab(WorkspaceTab::history);
+        HistoryView view(model, services.defaults());
+        view.resize(1100, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // As the comparison's success step leaves the model.
+        AppModelTaskSeam::setChangesetFiles(model, comparison.files);
+        AppModelTaskSeam::setDiff(model, comparison);
+
+        QCOMPARE(view.filesColumn(), HistoryView::FilesColumn::list);
+        QCOMPARE(view.filesCountLabel()->text(), QStringLiteral("3"));
+        ChangesetFilesList* list = view.filesList();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(list->model()->index(1, 0).data().toString(), QStringLiteral("b.txt"));
+
+        const auto fileRow = [&comparison](int file, bool split) {
+            int seen = 0;
+            const qsizetype rows = split ? comparison.splitLines.size() : comparison.unifiedLines.size();
+            for (qsizetype row = 0; row < rows; ++row) {
+                // A file row stands on both sides of its split row; a row with no left side is an addition.
+                const std::optional<qsizetype> left = split ? comparison.splitLines[row].left : row;
+                if (left && comparison.unifiedLines[*left].kind == DiffLineKind::file && seen++ == file)
+                    return qint64(row);
+            }
+            return qint64(-1);
+        };
+        QScrollBar* unified = view.diffView()->unifiedView()->verticalScrollBar();
+        QScrollBar* split = view.diffView()->splitView()->verticalScrollBar();
+        const auto click = [list](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(row, 0)).center());
+        };
+        click(1);
+        QCOMPARE(model.selectedChangesetFile()->path, QStringLiteral("b.txt"));
+        QCOMPARE(unified->value(), qRound(DiffMetrics::rowHeight * qreal(fileRow(1, false))));
+        QVERIFY(unified->value() > 0);
+        QCOMPARE(view.diffView()->title(), QStringLiteral("Comparison"));
+
+        unified->setValue(0);
+        click(1);
+        QCOMPARE(unified->value(), qRound(DiffMetrics::rowHeight * qreal(fileRow(1, false))));
+
+        view.diffView()->selectLayout(DiffLayout::split);
+        click(2);
+        QCOMPARE(split->value(), qRound(DiffMetrics::rowHeight * qreal(fileRow(2, true))));
+        QVERIFY(split->value() > 0);
     }
 
     void showingTheTabReloadsTheSelectedEntry() {

@@ -1,5 +1,6 @@
 #include "support/AppModelTaskSeam.h"
 #include "ui/SidebarFixture.h"
+#include "ui/ViewFixture.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/sidebar/RepositorySidebarRow.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void footer();
     void addMenu();
     void kindMarks();
+    void addedEntriesComeIntoSight();
 };
 
 void RepositorySidebarTest::rowsFollowTheLayout() {
@@ -464,6 +466,44 @@ void RepositorySidebarTest::kindMarks() {
     const QColor disc = pixel(hgImage, 8 * 4, 1.5 * 4);
     QVERIFY2(disc.alpha() == 255 && disc.redF() < 0.4 && disc.redF() == disc.blueF(),
              qPrintable(disc.name()));
+}
+
+// Whatever the user adds lands at the end of a list that may be longer than the sidebar: it is scrolled into
+// sight, and a repository is selected.
+void RepositorySidebarTest::addedEntriesComeIntoSight() {
+    ViewFixture fixture;
+    AppModel& model = fixture.model;
+    QList<Repository> listed;
+    QList<RepositorySidebarItem> items;
+    for (int number = 0; number < 20; ++number) {
+        listed.append({QStringLiteral("/nowhere/repository-%1").arg(number), RepositoryKind::git});
+        items.append(RepositorySidebarItem::repository(listed.constLast().path));
+    }
+    AppModelTaskSeam::setRepositories(model, listed);
+    AppModelTaskSeam::setSidebarItems(model, items);
+    RepositorySidebar sidebar(model);
+    sidebar.resize(240, 260);
+    sidebar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+    SidebarTreeView* tree = sidebar.treeView();
+    const auto inSight = [tree](const QModelIndex& index) {
+        return index.isValid() && tree->viewport()->rect().contains(tree->visualRect(index));
+    };
+    QVERIFY(!inSight(tree->model()->index(19, 0)));
+
+    const Repository added{QStringLiteral("/nowhere/added"), RepositoryKind::git};
+    model.finishAddingRepository(added);
+    const QModelIndex row = sidebar.sidebarModel()->indexOf(added);
+    QVERIFY(inSight(row));
+    QCOMPARE(tree->selectionModel()->selectedRows(), QModelIndexList{row});
+
+    tree->scrollToTop();
+    QVERIFY(!inSight(row));
+    model.createFolder(std::nullopt);
+    const qsizetype folder =
+        model.sidebarItems().indexOf(RepositorySidebarItem::folder(*model.selectedSidebarFolderID()));
+    QCOMPARE(folder, 21);
+    QVERIFY(inSight(tree->model()->index(int(folder), 0)));
 }
 
 QTEST_MAIN(RepositorySidebarTest)

@@ -7,6 +7,7 @@
 #include "support/ScriptedServices.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/changes/CommitBox.h"
+#include "ui/sheets/Sheet.h"
 #include "ui/sidebar/RepositorySidebar.h"
 #include "ui/window/ContentView.h"
 #include "ui/window/MainWindow.h"
@@ -125,6 +126,7 @@ private Q_SLOTS:
     void textFieldKeepsItsEditingKeys();
     void sidebarHidesAndShows();
     void applicationCommandsAnswerInEveryWindow();
+    void applicationCommandsAnswerWhileASheetIsOpen();
 };
 
 void MenuCommandsTest::menusInOrderWithTheirShortcuts() {
@@ -561,6 +563,28 @@ void MenuCommandsTest::applicationCommandsAnswerInEveryWindow() {
     QCOMPARE(settings.size(), 1);
     QTest::keySequence(other.windowHandle(), MenuCommands::shortcut(Command::quit));
     QTRY_VERIFY(!fixture.window->isVisible());
+}
+
+// A sheet blocks its window and the window's menus with it; the application's commands answer all the same,
+// and quitting ends the sheet as its Cancel would.
+void MenuCommandsTest::applicationCommandsAnswerWhileASheetIsOpen() {
+    MenuFixture fixture;
+    QVERIFY(fixture.ready);
+    QVERIFY(fixture.showActive());
+    QSignalSpy settings(fixture.window.get(), &MainWindow::settingsRequested);
+    fixture.model->setShowCloneSheet(true);
+    QTRY_VERIFY(fixture.window->content()->shownSheet(ContentView::SheetKind::clone));
+    Sheet* sheet = fixture.window->content()->shownSheet(ContentView::SheetKind::clone);
+    QTRY_VERIFY(sheet->isVisible());
+    sheet->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet));
+
+    QTest::keySequence(sheet->windowHandle(), MenuCommands::shortcut(Command::settings));
+    QCOMPARE(settings.size(), 1);
+    QTest::keySequence(sheet->windowHandle(), MenuCommands::shortcut(Command::quit));
+    QTRY_VERIFY(!fixture.window->isVisible());
+    QVERIFY(!fixture.model->showCloneSheet());
+    QVERIFY(!fixture.window->content()->shownSheet(ContentView::SheetKind::clone));
 }
 
 QTEST_MAIN(MenuCommandsTest)

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace tandril {
+
+// Where the program's own windows open: a dialog over the window it belongs to, a popup under the control
+// that opened it.
+namespace WindowPlacement {
+
+// The top-left corner of a rectangle of that size centred over another, moved inside the area where it
+// would leave it (the left and top edges win where it is larger).
+QPoint centredOver(const QSize& size, const QRect& over, const QRect& area);
+
+// The top-left corner of a popup of that size opened by the anchor: centred under it, moved inside the
+// window where the popup is not wider than the window, and always inside the area; above the anchor where
+// the area has no room below it.
+QPoint belowAnchor(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area, int gap);
+
+// The client geometry of a dialog of that size whose frame has those margins, centred with its frame over
+// the window's frame inside the area. The window manager keeps a new window's client where it is asked
+// to, whatever it knows of the frame yet; Qt's own rule asks for the frame's corner there, and so puts a
+// dialog as much too high as its title bar is tall.
+QRect dialogGeometry(const QSize& size, const QMargins& frame, const QRect& windowFrame, const QRect& area);
+
+// Centres a dialog that is about to show, its window frame included, over the frame of the window it
+// belongs to, inside that window's screen. Until the window manager has framed it, the dialog's frame is
+// taken to be as thick as its window's: both come from the one window manager. Nothing for a dialog
+// without a shown window to belong to.
+void centreOverItsWindow(QWidget* dialog);
+
+// The same each time the dialog shows, for a dialog the program does not show itself (a file panel).
+void centreOverItsWindowOnShow(QWidget* dialog);
+
+} // namespace WindowPlacement
+} // namespace tandril
