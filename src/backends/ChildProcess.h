@@ -76,8 +76,8 @@ private:
 
 // Where every QProcess that the backends and the state start gets its program, arguments, folder,
 // environment and standard input; a command started under a ReadingTimeLimit also ends with the program. Two
-// kinds of child are set up apart: a Mercurial command server, spawned by MercurialCommandServers with a
-// socket for its standard input, and the applications the platform launches (through GIO, or
+// kinds of child are set up apart: a Mercurial command server, spawned by the Mercurial command servers with
+// a socket for its standard input, and the applications the platform launches (through GIO, or
 // DesktopApplications::startExecutable, which tandril-open uses too), since the platform sits beside the
 // backends and cannot reach them.
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,

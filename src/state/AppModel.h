@@ -431,6 +431,8 @@ private:
     void setRepositoryFolders(QList<RepositoryFolder> value);
     void setSidebarItems(QList<RepositorySidebarItem> value);
     void setSelectedRepository(std::optional<Repository> value);
+    // The selection changed by the user or the start-up: the backends are told, then the property set.
+    void changeSelectedRepository(std::optional<Repository> value);
     void setFiles(QList<WorkingFile> value);
     void setHistory(QList<Changeset> value);
     void setBookmarks(QList<Bookmark> value);
