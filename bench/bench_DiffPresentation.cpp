@@ -2,6 +2,7 @@
 // takes to print that diff: of one file, and of the same lines spread over 1,000 files, each of which gets
 // a file row. The document's peak memory is reported as counters beside its time.
 
+#include "ProcessMemory.h"
 #include "model/DiffPresentation.h"
 #include "model/Text.h"
 #include "support/ScratchRepository.h"
@@ -75,23 +76,6 @@ Fixture& fixture(const benchmark::State& state) {
     return *instance;
 }
 
-qint64 statusKilobytes(const char* field) {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one, so that the next peak belongs to what follows.
-bool resetPeak() {
-    QFile clear(u"/proc/self/clear_refs"_s);
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
-
 void BM_GitDiff(benchmark::State& state) {
     Fixture& data = fixture(state);
     for (auto _ : state)
@@ -103,15 +87,15 @@ void BM_PresentedDiffDocument(benchmark::State& state) {
     Fixture& data = fixture(state);
     const QString text = utf8OrEmpty(data.diff);
     const double megabytes = double(data.diff.size()) / (1024 * 1024);
-    const qint64 before = statusKilobytes("VmRSS:");
-    const bool peakKnown = resetPeak();
+    const qint64 before = bench::statusKilobytes("VmRSS:");
+    const bool peakKnown = bench::resetPeak();
     qint64 lines = 0;
     for (auto _ : state) {
         const PresentedDiffDocument document(text);
         lines = document.unifiedLines.size();
         benchmark::DoNotOptimize(document);
     }
-    const qint64 peak = statusKilobytes("VmHWM:");
+    const qint64 peak = bench::statusKilobytes("VmHWM:");
     state.SetBytesProcessed(state.iterations() * data.diff.size());
     state.counters["diffMB"] = megabytes;
     state.counters["diffLines"] = double(text.count(u'\n'));

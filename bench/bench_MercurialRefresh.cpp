@@ -12,9 +12,10 @@
 #include "SnapshotBenchmarks.h"
 #include "backends/RepositoryBackend.h"
 #include "backends/mercurial/MercurialBackend.h"
-#include "backends/mercurial/MercurialCommandServers.h"
+#include "backends/mercurial/MercurialServerPool.h"
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
+#include "support/MercurialServersSeam.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 
@@ -94,7 +95,7 @@ void backendRefresh(const QString& path) {
 void waitForServers(const QString& path, const std::function<bool(size_t)>& wanted) {
     using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!wanted(MercurialBackend::CommandServers::serverProcesses(path).size()) &&
+    while (!wanted(MercurialServersSeam::serverProcesses(path).size()) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     std::this_thread::sleep_for(300ms);
@@ -118,6 +119,7 @@ struct Subject {
     Subject(std::string name, std::unique_ptr<ScratchRepository> built)
         : name(std::move(name))
         , repository(std::move(built)) {
+        RepositoryBackend::repositorySelected(repository->repository());
         AppModelTaskSeam::setSelectedRepository(model, repository->repository());
         model.refresh();
         bench::settle(model);
@@ -190,8 +192,7 @@ struct Subject {
         reporter.printRatio(name + ".appRefresh", name + ".pipeCommands", "at most 1.50");
         reporter.printRatio(name + ".backendRefresh", name + ".pipeCommands", "at most 1.50");
         long servers = 0;
-        const std::vector<pid_t> processes =
-            MercurialBackend::CommandServers::serverProcesses(repository->path());
+        const std::vector<pid_t> processes = MercurialServersSeam::serverProcesses(repository->path());
         for (const pid_t pid : processes)
             servers += residentKilobytes(QString::number(pid));
         std::printf("  the application's %zu servers: %ld MB resident in all\n", processes.size(),

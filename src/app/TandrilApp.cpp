@@ -43,7 +43,17 @@ MainWindow* TandrilApp::mainWindowContent() {
     });
     window->installEventFilter(this);
     connect(window, &MainWindow::settingsRequested, this, &TandrilApp::showSettings);
+    mainWindow = window;
     return window;
+}
+
+void TandrilApp::bringForward() {
+    if (!mainWindow)
+        return;
+    mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowMinimized);
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
 }
 
 void TandrilApp::showSettings() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ public:
 public Q_SLOTS:
     // Opens the settings window, or brings it to the front when it is already open.
     void showSettings();
+    // Another launch of Tandril asked for it: the main window comes to the front, out of the dock if it was
+    // minimised, with a sheet or the settings window over it staying where it is.
+    void bringForward();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +52,8 @@ private:
     std::unique_ptr<AppModel> state;
     // Declared after the model, so that it goes before the model it shows.
     std::unique_ptr<SettingsView> settings;
+    // The main window made last, while it lives.
+    QPointer<MainWindow> mainWindow;
 };
 
 } // namespace tandril

@@ -9,6 +9,10 @@
 
 #include <pthread.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace tandril::BackgroundThreads {
 namespace {
 
@@ -85,18 +89,50 @@ bool SideBySide::isCancelled() const {
     return cancellation && cancellation();
 }
 
+namespace {
+
+// A piece handed to a thread of the side reads' pool. Debian's Qt is not built for ThreadSanitizer: its
+// pool hands a task over through its own futex-based lock, which the sanitizer cannot see, and would take
+// everything written before the hand-off for a race with the thread that runs it. Told here, the hand-off
+// is the happens-before it is (and nothing else is hidden, as a suppression of Qt's frames, which have no
+// symbols, would hide every race on a pool thread).
+class HandedPiece final : public QRunnable {
+public:
+    HandedPiece(std::function<void()> work)
+        : work(std::move(work)) {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_release(this);
+#endif
+    }
+
+    void run() override {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_acquire(this);
+#endif
+        work();
+    }
+
+private:
+    std::function<void()> work;
+};
+
+} // namespace
+
 void SideBySide::beside(Piece piece) {
     auto running = std::make_shared<Running>();
     pieces.push_back(running);
     const CancellationCheck check = [this] { return isCancelled(); };
-    const bool started = BackgroundThreads::sideReads().tryStart([running, piece, check, limited = limited] {
+    auto* handed = new HandedPiece([running, piece, check, limited = limited] {
         std::optional<ChildProcess::ReadingTimeLimit> limit;
         if (limited)
             limit.emplace();
         running->run(piece, check);
     });
-    if (!started)
+    // The pool deletes a piece it ran; one it did not take is the caller's.
+    if (!BackgroundThreads::sideReads().tryStart(handed)) {
+        delete handed;
         left.emplace_back(running, std::move(piece));
+    }
 }
 
 void SideBySide::finish() {

@@ -12,9 +12,10 @@
 // (/proc/<pid>/task/*/comm, a debugger) tells what each is for:
 //   "Tandril work"     the project pool: refreshes, diffs, history, operations (work())
 //   "Tandril reads"    the reads of one task that run beside the task's own thread (SideBySide)
-//   "Tandril servers"  the Mercurial command servers' housekeeping (started by CommandServers)
-//   "Tandril warm-up"  the command servers started ahead of the next refresh (CommandServers)
-// None of them is waited for at quit but the last two, which end within a moment there.
+//   "Tandril servers"  the Mercurial command servers' housekeeping: it ends those the bounds no longer
+//                      allow and starts ahead of the next refresh those a selected folder lacks
+//                      (ServerPool)
+// None of them is waited for at quit but the last, which ends within a moment there.
 namespace tandril::BackgroundThreads {
 
 // Sized for work that blocks on child processes, not for cores, so that a slow diff never holds up an
@@ -25,7 +26,6 @@ QThreadPool& work();
 // A thread of its own for a loop that lives as long as the program's use of it, named as above.
 std::thread start(const char* name, std::function<void()> loop);
 inline constexpr char serverHousekeeping[] = "Tandril servers";
-inline constexpr char serverWarmUp[] = "Tandril warm-up";
 
 } // namespace tandril::BackgroundThreads
 

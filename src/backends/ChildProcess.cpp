@@ -9,6 +9,10 @@
 
 #include <atomic>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace tandril::ChildProcess {
 namespace {
 
@@ -18,6 +22,21 @@ thread_local bool limitedThread = false;
 // A child that ignores the request to terminate is killed after this long, so that no thread waits for it
 // forever.
 constexpr int terminateGraceMilliseconds = 2000;
+
+// The kernel ends a read once the program has ended, however it ends: a quit, a crash or a kill. The
+// signal is sent when the thread that started the child ends, not only the process; that is sound
+// because a runner's thread waits for its child before it does anything else, so only the program's end
+// takes that thread while the child runs. SIGTERM, not SIGKILL: git and hg remove the lock files they took
+// as they end (git status takes index.lock to refresh the index).
+void endWithProgram(QProcess& process) {
+    const pid_t program = ::getpid();
+    process.setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The program may have ended between the fork and the line above.
+        if (::getppid() != program)
+            ::_exit(128 + SIGTERM);
+    });
+}
 
 } // namespace
 
@@ -73,6 +92,26 @@ bool createPrivateFile(const QString& path) {
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+OutputFile::OutputFile(QString path)
+    : filePath(std::move(path))
+    , file(filePath) {
+    if (createPrivateFile(filePath))
+        file.open(QIODevice::ReadOnly);
+}
+
+OutputFile::~OutputFile() {
+    unlink();
+}
+
+void OutputFile::unlink() {
+    QFile::remove(filePath);
+}
+
+QByteArray OutputFile::read() {
+    file.seek(0);
+    return file.readAll();
+}
+
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
                const std::optional<QString>& directory,
                const std::optional<QProcessEnvironment>& environment) {
@@ -84,6 +123,8 @@ void configure(QProcess& process, const QString& executable, const QStringList& 
         process.setProcessEnvironment(*environment);
     // Standard input stays the application's own; a pipe left open could keep a tool waiting.
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (currentTimeLimit())
+        endWithProgram(process);
 }
 
 qint32 exitStatus(const QProcess& process) {
@@ -105,40 +146,45 @@ std::optional<QString> findExecutable(const QString& variable, const QStringList
 }
 
 std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command) {
-    const QString errorPath = temporaryPath(command.errorFileName);
-    if (!createPrivateFile(errorPath)) {
-        QFile::remove(errorPath);
+    // A write's standard output goes to a file as well, not through a pipe: a write runs on after the
+    // program has ended, and a pipe that nobody reads any more would end it at its next line (hg aborts a
+    // pull, git dies of SIGPIPE). A read keeps the pipe; it ends with the program.
+    const bool read = currentTimeLimit().has_value();
+    OutputFile error(temporaryPath(command.errorFileName));
+    std::optional<OutputFile> output;
+    if (!read)
+        output.emplace(
+            temporaryPath(QFileInfo(command.errorFileName).completeBaseName() + QStringLiteral(".stdout")));
+    if (!error.isOpen() || (output && !output->isOpen()))
         return std::nullopt;
-    }
-    struct RemoveOnExit {
-        QString path;
-        ~RemoveOnExit() { QFile::remove(path); }
-    } cleanup{errorPath};
 
     QProcess process;
     configure(process, command.executable, command.arguments, command.directory, command.environment);
-    process.setStandardErrorFile(errorPath, QIODevice::Truncate);
+    process.setStandardErrorFile(error.path(), QIODevice::Truncate);
+    if (output)
+        process.setStandardOutputFile(output->path(), QIODevice::Truncate);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         throw PlatformError(process.errorString());
-    // waitForFinished keeps draining the standard-output pipe; standard error goes to the file.
+    error.unlink();
+    if (output)
+        output->unlink();
+    // waitForFinished keeps draining a read's standard-output pipe.
     const std::optional<std::chrono::milliseconds> limit = currentTimeLimit();
     process.waitForFinished(limit ? int(limit->count()) : -1);
     const bool finished = process.state() == QProcess::NotRunning;
     if (!finished)
         stop(process);
 
-    CommandOutput output;
-    output.stdout = process.readAllStandardOutput();
-    QFile errorFile(errorPath);
-    if (errorFile.open(QIODevice::ReadOnly))
-        output.stderr = errorFile.readAll();
+    CommandOutput result;
+    result.stdout = output ? output->read() : process.readAllStandardOutput();
+    result.stderr = error.read();
     if (!finished)
         throw TimeLimitFailure(command.displayName, command.directory.value_or(QDir::currentPath()),
                                std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
-                               utf8OrEmpty(output.stderr));
-    output.status = exitStatus(process);
-    return output;
+                               utf8OrEmpty(result.stderr));
+    result.status = exitStatus(process);
+    return result;
 }
 
 } // namespace tandril::ChildProcess

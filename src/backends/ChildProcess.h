@@ -2,6 +2,7 @@
 
 #include "model/Repository.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -18,9 +19,11 @@ namespace tandril::ChildProcess {
 std::chrono::milliseconds readingTimeLimit();
 void setReadingTimeLimit(std::chrono::milliseconds limit);
 
-// While a value lives, every command that this thread starts through the runners ends after
-// readingTimeLimit() with TimeLimitFailure. Operations the user starts (pull, push, clone, commit) run
-// without one: they may wait for a remote or do much work.
+// While a value lives, every command that this thread starts through the runners is a read: it ends after
+// readingTimeLimit() with TimeLimitFailure, and it ends with the program, as nobody is left to read what it
+// prints. Operations the user starts (pull, push, clone, commit) run without one: they may wait for a
+// remote or do much work, and they run on after the program has ended, as a tool started in a terminal
+// does.
 class ReadingTimeLimit {
 public:
     ReadingTimeLimit();
@@ -48,11 +51,35 @@ QString temporaryPath(const QString& fileName);
 // output can hold working-copy content. False when it cannot be created or the path is not absolute.
 bool createPrivateFile(const QString& path);
 
+// A file that a child writes its output to: made with createPrivateFile and held open for reading from
+// before the child starts; unlinked once the child has it open, so that it is never left behind, however
+// the program ends. The path is removed with the value in any case.
+class OutputFile {
+public:
+    explicit OutputFile(QString path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // False when the file could not be made or opened; nothing may be started then.
+    bool isOpen() const { return file.isOpen(); }
+    const QString& path() const { return filePath; }
+    // Once the child holds the file.
+    void unlink();
+    // What the child wrote so far.
+    QByteArray read();
+
+private:
+    QString filePath;
+    QFile file;
+};
+
 // Where every QProcess that the backends and the state start gets its program, arguments, folder,
-// environment and standard input. Two kinds of child are set up apart: a Mercurial command server, spawned
-// by MercurialCommandServers with a socket for its standard input, and the applications the platform
-// launches (through GIO, or DesktopApplications::startExecutable, which tandril-open uses too), since the
-// platform sits beside the backends and cannot reach them.
+// environment and standard input; a command started under a ReadingTimeLimit also ends with the program. Two
+// kinds of child are set up apart: a Mercurial command server, spawned by the Mercurial command servers with
+// a socket for its standard input, and the applications the platform launches (through GIO, or
+// DesktopApplications::startExecutable, which tandril-open uses too), since the platform sits beside the
+// backends and cannot reach them.
 void configure(QProcess& process, const QString& executable, const QStringList& arguments,
                const std::optional<QString>& directory,
                const std::optional<QProcessEnvironment>& environment);
@@ -64,9 +91,10 @@ qint32 exitStatus(const QProcess& process);
 // the fixed locations in order. The search path is never consulted.
 std::optional<QString> findExecutable(const QString& variable, const QStringList& fixedLocations);
 
-// What a synchronous runner does between finding the tool and judging its status: standard output through
-// a pipe, standard error into a private file named errorFileName, which is gone when this returns.
-// No value when the error file cannot be created (nothing was started then). Throws PlatformError when the
+// What a synchronous runner does between finding the tool and judging its status: standard error into a
+// private file named errorFileName, standard output through a pipe for a read and into a private file beside
+// it for a write; the files are gone from the folder once the child has them open.
+// No value when a file cannot be created (nothing was started then). Throws PlatformError when the
 // child cannot be started, and TimeLimitFailure (naming displayName) when it outlives currentTimeLimit().
 struct SynchronousCommand {
     QString executable;

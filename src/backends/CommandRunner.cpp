@@ -14,13 +14,6 @@ namespace {
 
 constexpr int pollMilliseconds = 5;
 
-QByteArray readWhole(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 } // namespace
 
 QFuture<CommandOutput> run(const Command& command) {
@@ -33,28 +26,23 @@ CommandOutput runBlocking(const Command& command, const CancellationCheck& isCan
         throw CancellationError();
 
     const QString identifier = uuidText(QUuid::createUuid());
-    const QString outputPath = ChildProcess::temporaryPath(QStringLiteral("tandril-command-") + identifier +
-                                                           QStringLiteral(".stdout"));
-    const QString errorPath = ChildProcess::temporaryPath(QStringLiteral("tandril-command-") + identifier +
-                                                          QStringLiteral(".stderr"));
-    struct RemoveOnExit {
-        QString first, second;
-        ~RemoveOnExit() {
-            QFile::remove(first);
-            QFile::remove(second);
-        }
-    } cleanup{outputPath, errorPath};
-    if (!ChildProcess::createPrivateFile(outputPath) || !ChildProcess::createPrivateFile(errorPath))
+    ChildProcess::OutputFile output(ChildProcess::temporaryPath(QStringLiteral("tandril-command-") +
+                                                                identifier + QStringLiteral(".stdout")));
+    ChildProcess::OutputFile error(ChildProcess::temporaryPath(QStringLiteral("tandril-command-") +
+                                                               identifier + QStringLiteral(".stderr")));
+    if (!output.isOpen() || !error.isOpen())
         throw PlatformError(QStringLiteral("The file couldn’t be saved."));
 
     QProcess process;
     ChildProcess::configure(process, command.executable, command.arguments, command.directory,
                             command.environment);
-    process.setStandardOutputFile(outputPath, QIODevice::Truncate);
-    process.setStandardErrorFile(errorPath, QIODevice::Truncate);
+    process.setStandardOutputFile(output.path(), QIODevice::Truncate);
+    process.setStandardErrorFile(error.path(), QIODevice::Truncate);
     process.start();
     if (!process.waitForStarted(-1))
         throw PlatformError(process.errorString());
+    output.unlink();
+    error.unlink();
 
     // Waiting up to one poll interval returns as soon as the child ends, so a finished diff is not held
     // back by the poll.
@@ -72,14 +60,14 @@ CommandOutput runBlocking(const Command& command, const CancellationCheck& isCan
                 command.shownAs.isEmpty() ? ChildProcess::commandLine(command.executable, command.arguments)
                                           : command.shownAs,
                 command.directory, std::chrono::duration_cast<std::chrono::seconds>(*limit).count(),
-                utf8OrEmpty(readWhole(errorPath)));
+                utf8OrEmpty(error.read()));
         }
         process.waitForFinished(pollMilliseconds);
     }
     if (isCancelled())
         throw CancellationError();
 
-    return {readWhole(outputPath), readWhole(errorPath), ChildProcess::exitStatus(process)};
+    return {output.read(), error.read(), ChildProcess::exitStatus(process)};
 }
 
 } // namespace tandril::CommandRunner

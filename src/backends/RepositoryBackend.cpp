@@ -12,10 +12,8 @@ const RepositoryBackend& RepositoryBackend::of(RepositoryKind kind) {
 }
 
 void RepositoryBackend::repositorySelected(const std::optional<Repository>& repository) {
-    for (const RepositoryKind kind : allCases<RepositoryKind>()) {
-        const bool ours = repository && repository->kind == kind;
-        of(kind).selectionChanged(ours ? std::optional<QString>(repository->path) : std::nullopt);
-    }
+    const bool mercurial = repository && repository->kind == RepositoryKind::mercurial;
+    MercurialBackend::repositorySelected(mercurial ? std::optional<QString>(repository->path) : std::nullopt);
 }
 
 Repository RepositoryBackend::clone(const QString& source, const QString& destination) const {

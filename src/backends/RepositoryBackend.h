@@ -19,12 +19,14 @@ namespace tandril {
 // picks Git or Mercurial once, in of(), and each tool's side lives in its own folder (git/, mercurial/),
 // where what it runs for an operation is written out. Every operation is stateless, takes the repository
 // path, runs on the calling (background) thread and throws the tool's failure; a name handed on to git is
-// refused first when git would read it as an option.
+// refused first when git would read it as an option. What a tool keeps between operations (Mercurial's
+// command servers) is its own, told of the selection by repositorySelected.
 class RepositoryBackend {
 public:
     static const RepositoryBackend& of(RepositoryKind kind);
-    // The repository the user works in now, or none, told to each tool: a tool may keep what makes that
-    // repository's commands quick and let go of what it keeps for every other one.
+    // The repository the user works in now, or none, told to each tool by the code that changes the
+    // selection, before anything runs for the new one: Mercurial keeps the servers that make that
+    // repository's commands quick and lets go of those it keeps for every other one; Git keeps nothing.
     static void repositorySelected(const std::optional<Repository>& repository);
 
     virtual ~RepositoryBackend() = default;
@@ -90,8 +92,6 @@ protected:
     RepositoryBackend& operator=(const RepositoryBackend&) = default;
 
 private:
-    // The selected repository's path when it is this tool's, else none.
-    virtual void selectionChanged(const std::optional<QString>& repositoryPath) const = 0;
     virtual void cloneInto(const QString& source, const QString& destination) const = 0;
 };
 

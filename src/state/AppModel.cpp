@@ -63,9 +63,13 @@ void AppModel::setSelectedSidebarFolderID(std::optional<QUuid> value) {
 }
 
 void AppModel::setSelectedRepository(std::optional<Repository> value) {
+    assign(selectedRepositoryValue, std::move(value), &AppModel::selectedRepositoryChanged);
+}
+
+void AppModel::changeSelectedRepository(std::optional<Repository> value) {
     // Before anything is run for the new one, so that its first commands find room.
     RepositoryBackend::repositorySelected(value);
-    assign(selectedRepositoryValue, std::move(value), &AppModel::selectedRepositoryChanged);
+    setSelectedRepository(std::move(value));
 }
 
 void AppModel::setFiles(QList<WorkingFile> value) {

@@ -247,6 +247,9 @@ public:
                                 const Changeset& changeset, const WorkingFile& file);
 
     // Repository icons: one PNG per repository in Application Support, mapped by path.
+    // Each is kept in memory no larger than this square, whatever its file holds: the icon the settings sheet
+    // makes, and more than any view draws (the sheet's well, 76 points, on a 3× screen).
+    static constexpr int repositoryIconPixels = 256;
     // Throws PlatformError.
     static QString repositoryIconsDirectory(bool create);
     void loadRepositoryIcons();
@@ -428,6 +431,8 @@ private:
     void setRepositoryFolders(QList<RepositoryFolder> value);
     void setSidebarItems(QList<RepositorySidebarItem> value);
     void setSelectedRepository(std::optional<Repository> value);
+    // The selection changed by the user or the start-up: the backends are told, then the property set.
+    void changeSelectedRepository(std::optional<Repository> value);
     void setFiles(QList<WorkingFile> value);
     void setHistory(QList<Changeset> value);
     void setBookmarks(QList<Bookmark> value);

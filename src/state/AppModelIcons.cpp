@@ -1,11 +1,14 @@
 #include "state/AppModel.h"
 
 #include "model/Failures.h"
+#include "model/RegularFile.h"
 #include "model/Text.h"
 #include "platform/ApplicationSupport.h"
+#include "state/Pictures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 
@@ -47,9 +50,15 @@ void AppModel::loadRepositoryIcons() {
         // A mapping whose file is gone stays: it is replaced when the icon is next set or removed.
         if (!isPlainFileName(entry.value()))
             continue;
-        const QImage image(QDir(folder).filePath(entry.value()));
-        if (!image.isNull())
-            icons.insert(entry.key(), image);
+        // Only a regular file is opened: a FIFO here would block the start for good.
+        const QString path = QDir(folder).filePath(entry.value());
+        if (const QFileInfo info(path); info.isSymLink() || !info.isFile())
+            continue;
+        const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::refuse);
+        if (!file)
+            continue;
+        if (std::optional<QImage> image = readPictureFitting(*file, repositoryIconPixels).picture)
+            icons.insert(entry.key(), *std::move(image));
     }
     setRepositoryIcons(std::move(icons));
 }
@@ -67,8 +76,14 @@ bool AppModel::setRepositoryIcon(const std::optional<QByteArray>& data, bool rem
         icons.remove(path);
         setRepositoryIcons(std::move(icons));
     } else if (data) {
-        const QImage image = QImage::fromData(*data);
-        if (!image.isNull()) {
+        // The file keeps the data as handed; memory keeps only what is drawn.
+        const FittedPicture read = readPictureFitting(*data, repositoryIconPixels);
+        if (read.tooLarge) {
+            setPresentedError(PresentedError::make(QStringLiteral("Repository Icon"),
+                                                   pictureTooLargeMessage(*read.tooLarge)));
+            return false;
+        }
+        if (const std::optional<QImage>& image = read.picture) {
             const QString name = uuidText(QUuid::createUuid()) + QStringLiteral(".png");
             try {
                 writeAtomically(QDir(repositoryIconsDirectory(true)).filePath(name), *data);
@@ -79,7 +94,7 @@ bool AppModel::setRepositoryIcon(const std::optional<QByteArray>& data, bool rem
             }
             repositoryIconFiles.insert(path, name);
             QMap<QString, QImage> icons = repositoryIconsValue;
-            icons.insert(path, image);
+            icons.insert(path, *image);
             setRepositoryIcons(std::move(icons));
         }
     }

@@ -15,7 +15,7 @@ void AppModel::selectRepository(const Repository& repository) {
     if (selectedRepositoryValue == repository)
         return;
     setIsSwitchingRepository(true);
-    setSelectedRepository(repository);
+    changeSelectedRepository(repository);
     saveLastSelectedRepository();
     clearRepositoryState();
     refresh();
@@ -154,7 +154,7 @@ void AppModel::removeRepository(const Repository& repository) {
         const QList<Repository> remaining = repositoriesInSidebarOrder();
         const std::optional<Repository> next =
             remaining.isEmpty() ? std::nullopt : std::optional(remaining.constFirst());
-        setSelectedRepository(next);
+        changeSelectedRepository(next);
         setIsSwitchingRepository(next.has_value());
         saveLastSelectedRepository();
         clearRepositoryState();

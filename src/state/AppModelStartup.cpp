@@ -56,7 +56,7 @@ void AppModel::loadState() {
         if (!ordered.isEmpty())
             selection = ordered.constFirst();
     }
-    setSelectedRepository(selection);
+    changeSelectedRepository(selection);
     saveLastSelectedRepository();
     // Until the first result the columns have nothing to say about the repository: they show that it is
     // loading, not that it is clean or has no history.

@@ -77,22 +77,28 @@ bool isSelfContained(const QByteArray& picture, int depth) {
     return !isSvg(format) || selfContainedDocument(picture, format, depth);
 }
 
-std::optional<QImage> decoded(QImageReader& reader) {
+// No side of the picture read is more than fitting's (never enlarged, the proportions kept), when fitting is
+// set and the picture states its size.
+std::optional<QImage> decoded(QImageReader& reader, std::optional<int> fitting = std::nullopt) {
     reader.setAutoTransform(true);
+    if (fitting) {
+        const QSize stated = reader.size();
+        if (stated.isValid() && (stated.width() > *fitting || stated.height() > *fitting))
+            reader.setScaledSize(
+                stated.scaled(*fitting, *fitting, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     return image;
 }
 
-} // namespace
-
-std::optional<QImage> readPicture(QIODevice& device) {
+std::optional<QImage> readPicture(QIODevice& device, std::optional<int> fitting) {
     const qint64 start = device.pos();
     QImageReader reader(&device);
     const QByteArray format = reader.format();
     if (!isSvg(format))
-        return decoded(reader);
+        return decoded(reader, fitting);
     const qint64 size = device.size() - start;
     if (device.isSequential() || size > documentLimit || !device.seek(start))
         return std::nullopt;
@@ -105,7 +111,29 @@ std::optional<QImage> readPicture(QIODevice& device) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader svg(&buffer, "svg");
     svg.setAutoDetectImageFormat(false);
-    return decoded(svg);
+    return decoded(svg, fitting);
+}
+
+// The size the picture on the device states, when decoding it whole would pass Qt's allocation limit. An SVG
+// document is never asked: its size is known only once it has been parsed, with whatever files it names.
+std::optional<QSize> beyondAllocationLimit(QIODevice& device, qint64 start) {
+    if (device.isSequential() || !device.seek(start))
+        return std::nullopt;
+    QImageReader reader(&device);
+    if (isSvg(reader.format()))
+        return std::nullopt;
+    const QSize stated = reader.size();
+    const qint64 megabytes = qint64(stated.width()) * stated.height() * 4 / (1024 * 1024);
+    if (!stated.isValid() || QImageReader::allocationLimit() <= 0 ||
+        megabytes < QImageReader::allocationLimit())
+        return std::nullopt;
+    return stated;
+}
+
+} // namespace
+
+std::optional<QImage> readPicture(QIODevice& device) {
+    return readPicture(device, std::nullopt);
 }
 
 std::optional<QImage> readPicture(const QByteArray& bytes) {
@@ -113,6 +141,27 @@ std::optional<QImage> readPicture(const QByteArray& bytes) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return readPicture(buffer);
+}
+
+FittedPicture readPictureFitting(QIODevice& device, int side) {
+    const qint64 start = device.pos();
+    FittedPicture result{readPicture(device, side), std::nullopt};
+    if (!result.picture)
+        result.tooLarge = beyondAllocationLimit(device, start);
+    return result;
+}
+
+QString pictureTooLargeMessage(QSize stated) {
+    return QStringLiteral("The image is too large to read (%1 × %2 pixels). Choose a smaller image file.")
+        .arg(stated.width())
+        .arg(stated.height());
+}
+
+FittedPicture readPictureFitting(const QByteArray& bytes, int side) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPictureFitting(buffer, side);
 }
 
 } // namespace tandril

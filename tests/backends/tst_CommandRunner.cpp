@@ -69,11 +69,15 @@ private Q_SLOTS:
         QCOMPARE(output.stdout.trimmed(), QFileInfo(work.path()).canonicalFilePath().toUtf8());
     }
 
+    // The child's standard output and error, as it holds them: two files of one identifier, its owner's only.
     void bothFilesShareOneIdentifierAndAreOwnerOnly() {
         const CommandOutput output =
-            CommandRunner::run(shell(u"cd \"$TMPDIR\" && stat -c '%a %n' tandril-command-*"_s)).result();
-        const QRegularExpression listing(u"^600 tandril-command-([0-9A-F-]{36})\\.stderr\n"
-                                         "600 tandril-command-\\1\\.stdout\n$"_s);
+            CommandRunner::run(shell(u"for f in 1 2; do stat -L -c %a /proc/$$/fd/$f; "
+                                     "readlink /proc/$$/fd/$f; done"_s))
+                .result();
+        const QRegularExpression listing(
+            u"^600\n.*/tandril-command-([0-9A-F-]{36})\\.stdout( \\(deleted\\))?\n"
+            "600\n.*/tandril-command-\\1\\.stderr( \\(deleted\\))?\n$"_s);
         QVERIFY2(listing.match(QString::fromUtf8(output.stdout)).hasMatch(), output.stdout.constData());
     }
 
@@ -99,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const qint64 pid = file.readAll().trimmed().toLongLong();
         QVERIFY(processExists(pid));
-        QCOMPARE(runnerFiles().size(), 2);
+        // The child holds its files; none stands in the folder, so none is left if the program ends now.
+        QTRY_COMPARE(runnerFiles().size(), 0);
 
         future.cancel();
         // Far sooner than the child's own minute: the poll notices the cancellation and terminates it.

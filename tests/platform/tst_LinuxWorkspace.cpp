@@ -2,6 +2,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <memory>
 
 using namespace tandril;
 
@@ -77,7 +80,7 @@ class tst_LinuxWorkspace : public QObject {
 
 private:
     QTemporaryDir root;
-    QProcess bus;
+    std::unique_ptr<test::PrivateBus> bus;
     QThread serviceThread;
     FakeFileManager* fileManager = nullptr;
     FakeApplication* ghostty = nullptr;
@@ -102,18 +105,9 @@ private:
     QString recorder() const { return path(QStringLiteral("bin/record")); }
 
     void startBus() {
-        writeFile(
-            path(QStringLiteral("bus.conf")),
-            "<busconfig><type>session</type><listen>unix:tmpdir=" + root.path().toUtf8() +
-                "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=") + path(QStringLiteral("bus.conf")),
-                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        QVERIFY(bus.waitForStarted());
-        while (!bus.canReadLine())
-            QVERIFY(bus.waitForReadyRead(10000));
-        busAddress = QString::fromUtf8(bus.readLine()).trimmed();
+        bus = std::make_unique<test::PrivateBus>();
+        busAddress = bus->address();
+        QVERIFY(!busAddress.isEmpty());
         qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
     }
 
@@ -202,8 +196,7 @@ private Q_SLOTS:
         serviceThread.wait();
         delete fileManager;
         delete ghostty;
-        bus.terminate();
-        bus.waitForFinished();
+        bus.reset();
     }
 
     void init() {

@@ -1,6 +1,7 @@
-#include "backends/mercurial/MercurialCommandServers.h"
+#include "backends/mercurial/MercurialServerPool.h"
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
+#include "support/MercurialServersSeam.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingGit.h"
 #include "support/ScratchRepository.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
     void cleanup() {
         qunsetenv("GIT");
         qunsetenv("HG");
-        MercurialBackend::CommandServers::forgetSelection();
+        MercurialServersSeam::forgetSelection();
     }
 
     void firstRefreshPublishesTheSnapshot() {
@@ -106,8 +107,8 @@ private Q_SLOTS:
         QVERIFY(!model.presentedError());
     }
 
-    // The model tells the backends which repository is selected: a Mercurial repository left for another
-    // keeps one of the servers its refresh read on.
+    // Selecting a repository tells the backends: a Mercurial repository left for another keeps one of the
+    // servers its refresh read on.
     void leftMercurialRepositoryKeepsOneServer() {
         if (test::runsPlainHg())
             QSKIP("no command servers");
@@ -119,13 +120,13 @@ private Q_SLOTS:
         const auto next = threeFiles();
         test::SealedServices services;
         AppModel model(services.services());
-        AppModelTaskSeam::setSelectedRepository(model, left.repository());
+        model.selectRepository(left.repository());
         refreshAndSettle(model);
-        QVERIFY(MercurialBackend::CommandServers::serverProcesses(left.path()).size() > 1);
+        QVERIFY(MercurialServersSeam::serverProcesses(left.path()).size() > 1);
 
-        AppModelTaskSeam::setSelectedRepository(model, next->repository());
+        model.selectRepository(next->repository());
         refreshAndSettle(model);
-        QTRY_COMPARE(MercurialBackend::CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
     }
 
     // What the user had selected is carried over to the new snapshot.

@@ -1,28 +1,26 @@
 #include "platform/ApplicationSupport.h"
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
+#include "support/LargePictures.h"
+#include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
+#include "support/Watchdog.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace tandril;
 
 namespace {
 
 QByteArray png(QColor colour) {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngImage(QSize(8, 8), colour);
 }
 
 QStringList iconFiles() {
@@ -51,6 +49,10 @@ private Q_SLOTS:
     void missingFileGivesNoIconAndKeepsTheMapping();
     void folderThatCannotBeMadeIsReported();
     void storedNameNeverLeavesTheFolder();
+    void iconsAreKeptAtTheSizeTheyAreDrawn_data();
+    void iconsAreKeptAtTheSizeTheyAreDrawn();
+    void tooLargeAPictureSaysSo();
+    void onlyRegularFilesInTheFolderAreOpened();
 };
 
 void RepositoryIconsTest::settingTwiceLeavesOneFile() {
@@ -155,6 +157,78 @@ void RepositoryIconsTest::storedNameNeverLeavesTheFolder() {
     QVERIFY(model->setRepositoryIcon(std::nullopt, true));
     QVERIFY(QFile::exists(victim));
     QFile::remove(victim);
+}
+
+// A picture far larger than any view draws it is kept at the size drawn, at once and at the next start, and
+// its file is the one picked, unchanged; one beyond Qt's allocation limit whole (7000 × 7000) is read all the
+// same.
+void RepositoryIconsTest::iconsAreKeptAtTheSizeTheyAreDrawn_data() {
+    QTest::addColumn<QSize>("picked");
+    QTest::addColumn<QSize>("kept");
+    QTest::newRow("5000 × 5000") << QSize(5000, 5000) << QSize(256, 256);
+    QTest::newRow("7000 × 7000") << QSize(7000, 7000) << QSize(256, 256);
+    QTest::newRow("wide") << QSize(6000, 1500) << QSize(256, 64);
+    QTest::newRow("small, not enlarged") << QSize(100, 50) << QSize(100, 50);
+}
+
+void RepositoryIconsTest::iconsAreKeptAtTheSizeTheyAreDrawn() {
+    QFETCH(QSize, picked);
+    QFETCH(QSize, kept);
+    const QByteArray data = test::pngImage(picked, Qt::red);
+    test::ScriptedServices services;
+    const auto model = services.makeModel();
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
+    QVERIFY(model->setRepositoryIcon(data, false));
+    QVERIFY(!model->presentedError());
+    QCOMPARE(model->repositoryIcons().value(selected.path).size(), kept);
+    QCOMPARE(model->repositoryIcons().value(selected.path).pixelColor(kept.width() / 2, kept.height() / 2),
+             QColor(Qt::red));
+    QFile file(QDir(AppModel::repositoryIconsDirectory(false))
+                   .filePath(model->repositoryIconFiles.value(selected.path)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data);
+
+    const auto next = services.makeModel();
+    QCOMPARE(next->repositoryIcons().value(selected.path).size(), kept);
+}
+
+// A picture that even read at the icon's size would pass the allocation limit says so, and nothing is
+// stored.
+void RepositoryIconsTest::tooLargeAPictureSaysSo() {
+    test::ScriptedServices services;
+    const auto model = services.makeModel();
+    AppModelTaskSeam::setSelectedRepository(*model, selected);
+    QVERIFY(!model->setRepositoryIcon(test::emptyBmp(QSize(16000, 16000)), false));
+    QVERIFY(model->presentedError());
+    QCOMPARE(model->presentedError()->title, QStringLiteral("Repository Icon"));
+    QCOMPARE(model->presentedError()->message,
+             QStringLiteral(
+                 "The image is too large to read (16000 × 16000 pixels). Choose a smaller image file."));
+    QVERIFY(model->repositoryIconFiles.isEmpty());
+    QVERIFY(iconFiles().isEmpty());
+    QVERIFY(!services.defaults().contains(AppModel::repositoryIconFilesKey));
+}
+
+// The stored map may name anything in the folder: a FIFO there would block the start for good, and a link
+// or a folder is not an icon file of ours. The regular icon beside them shows.
+void RepositoryIconsTest::onlyRegularFilesInTheFolderAreOpened() {
+    const QDir folder(AppModel::repositoryIconsDirectory(true));
+    test::writeFile(folder.filePath(QStringLiteral("ICON.png")), png(Qt::green));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("FIFO.png"))).constData(), 0600), 0);
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("ICON.png")),
+                        folder.filePath(QStringLiteral("LINK.png"))));
+    QVERIFY(folder.mkdir(QStringLiteral("FOLDER.png")));
+    test::ScriptedServices services;
+    services.defaults().setStringMap(AppModel::repositoryIconFilesKey,
+                                     {{QStringLiteral("/work/fifo"), QStringLiteral("FIFO.png")},
+                                      {QStringLiteral("/work/link"), QStringLiteral("LINK.png")},
+                                      {QStringLiteral("/work/folder"), QStringLiteral("FOLDER.png")},
+                                      {selected.path, QStringLiteral("ICON.png")}});
+    const test::Watchdog watchdog("the start with a FIFO in the icon folder");
+    const auto model = services.makeModel();
+    QCOMPARE(model->repositoryIcons().keys(), QStringList{selected.path});
+    QCOMPARE(model->repositoryIcons().value(selected.path).pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(model->repositoryIconFiles.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(RepositoryIconsTest)

@@ -138,9 +138,9 @@ void HeldListing::release() const {
     touch(filePath(QStringLiteral("release")));
 }
 
-QByteArray pngImage(const QSize& size) {
+QByteArray pngImage(const QSize& size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::blue);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

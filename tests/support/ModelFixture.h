@@ -4,6 +4,7 @@
 #include "state/AppServices.h"
 #include "support/FakePlatform.h"
 
+#include <QColor>
 #include <QSize>
 #include <QTemporaryDir>
 
@@ -79,8 +80,9 @@ public:
     void release() const;
 };
 
-// A small PNG image of one colour, as a file in a repository holds it.
-QByteArray pngImage(const QSize& size);
+// A PNG image of one colour, as a file in a repository holds it. Small on disk whatever its size, as a
+// photograph's file never is, but decoded whole it takes width × height × 4 bytes.
+QByteArray pngImage(const QSize& size, QColor colour = Qt::blue);
 
 // Whether a process with this id still runs (a finished child that nobody reaped counts as gone).
 bool processIsRunning(qint64 pid);

@@ -1,6 +1,6 @@
 #include "support/ScratchRepository.h"
 
-#include "backends/mercurial/MercurialCommandServers.h"
+#include "support/MercurialServersSeam.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ void sealEnvironment() {
     qputenv("LC_ALL", "C");
     restoreToolVariables();
     // The second run of the Mercurial tests runs every command through plain hg.
-    MercurialBackend::CommandServers::setEnabled(!runsPlainHg());
+    MercurialServersSeam::setEnabled(!runsPlainHg());
     QStandardPaths::setTestModeEnabled(true);
 }
 

@@ -87,8 +87,6 @@ public:
     }
 
 private:
-    // Git keeps nothing running between commands.
-    void selectionChanged(const std::optional<QString>&) const override {}
     void cloneInto(const QString& source, const QString& destination) const override {
         GitBackend::clone(source, destination);
     }

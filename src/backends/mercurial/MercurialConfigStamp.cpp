@@ -206,6 +206,35 @@ std::optional<QString> sourceFile(const QByteArray& source) {
     return QFile::decodeName(source.left(colon));
 }
 
+// Extensions that come with hg and change what a status lists or how it matches files: largefiles lists
+// a large file's standin where a pattern names it, and the others filter, expand or limit the files; a
+// status read in parts is shown equal to the whole for none of them.
+bool changesStatus(const QByteArray& name) {
+    static const QSet<QByteArray> names{"largefiles", "lfs",    "eol",      "keyword",
+                                        "narrow",     "sparse", "fsmonitor"};
+    return names.contains(name);
+}
+
+// A package folder's Python files; bounded, as a package of thousands of files is no extension's. A file
+// added later runs only once a watched one imports it.
+constexpr int packageDepth = 4;
+constexpr qsizetype packageFiles = 2000;
+
+void addPythonFiles(PathList& list, const QString& folder, int depth) {
+    const QDir directory(folder);
+    for (const QString& name : directory.entryList({QStringLiteral("*.py")}, QDir::Files, QDir::Name)) {
+        if (list.paths.size() >= packageFiles)
+            return;
+        list.add(directory.filePath(name));
+    }
+    if (depth >= packageDepth)
+        return;
+    for (const QString& name : directory.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name != QLatin1String("__pycache__"))
+            addPythonFiles(list, directory.filePath(name), depth + 1);
+    }
+}
+
 } // namespace
 
 Stamp stampOf(const QStringList& paths) {
@@ -231,6 +260,22 @@ bool touchedSince(const Stamp& stamp, qint64 moment) {
     return std::ranges::any_of(stamp, [&](const FileLook& look) {
         return look.exists && std::max(look.modified, look.changed) >= moment - coarseClockSlack;
     });
+}
+
+bool changedUnseenByHg(const Stamp& then, const Stamp& now) {
+    if (then.size() != now.size())
+        return false;
+    const auto second = [](qint64 nanoseconds) { return nanoseconds / 1'000'000'000; };
+    for (size_t index = 0; index < then.size(); ++index) {
+        const FileLook& before = then[index];
+        const FileLook& after = now[index];
+        if (before != after && before.exists && after.exists && before.device == after.device &&
+            before.inode == after.inode && before.size == after.size && before.mode == after.mode &&
+            second(before.modified) == second(after.modified) &&
+            second(before.changed) == second(after.changed))
+            return true;
+    }
+    return false;
 }
 
 QStringList configurationSourceArguments() {
@@ -276,6 +321,31 @@ ConfigurationSources parseConfigurationSources(const QByteArray& output) {
     return sources;
 }
 
+QStringList extensionListingArguments() {
+    return {QStringLiteral("debugextensions"), QStringLiteral("-T"),
+            QStringLiteral("{name}\\0{if(bundled,\"bundled\")}\\0{source}\\0")};
+}
+
+void addLoadedExtensions(ConfigurationSources& sources, const QByteArray& output) {
+    const QList<QByteArray> fields = output.split('\0');
+    PathList files;
+    for (qsizetype index = 0; index + 2 < fields.size(); index += 3) {
+        const QByteArray& name = fields[index];
+        sources.statusExtended = sources.statusExtended || changesStatus(name);
+        // What comes with hg changes with the hg program, which is watched.
+        if (fields[index + 1] == "bundled" || !fields[index + 2].startsWith('/'))
+            continue;
+        const QFileInfo source(QFile::decodeName(fields[index + 2]));
+        if (source.fileName() == QLatin1String("__init__.py")) {
+            addPythonFiles(files, source.path(), 0);
+        } else {
+            files.add(source.filePath());
+            addPythonFiles(files, source.path(), packageDepth);
+        }
+    }
+    sources.extensionFiles += files.paths;
+}
+
 QStringList watchedFiles(const QString& directory, const QProcessEnvironment& environment,
                          const QString& program, const std::optional<ConfigurationSources>& sources) {
     PathList list;
@@ -290,6 +360,8 @@ QStringList watchedFiles(const QString& directory, const QProcessEnvironment& en
         }
         for (const QString& extension : sources->extensionPaths)
             list.add(QDir::cleanPath(joined(directory, expanded(extension, environment))));
+        for (const QString& file : sources->extensionFiles)
+            list.add(file);
         if (!sources->root.isEmpty())
             root = sources->root;
     }

@@ -36,6 +36,11 @@ Stamp stampOf(const QStringList& paths);
 // before it that the file system's coarse clock cannot tell the two apart.
 bool touchedSince(const Stamp& stamp, qint64 moment);
 
+// Whether a file changed between the two stamps in a way that hg's own check of a file it keeps read
+// cannot see: the same file, size and mode, its times within the same whole seconds (an edit in place
+// within the second of a read).
+bool changedUnseenByHg(const Stamp& then, const Stamp& now);
+
 // What a server's own "config --debug" says about what it read (configurationSourceArguments, then
 // parseConfigurationSources on its output).
 struct ConfigurationSources {
@@ -50,6 +55,11 @@ struct ConfigurationSources {
     QStringList extensionPaths;
     // Whether a pre-status, post-status or fail-status hook (with or without a ".name") is configured.
     bool statusHooked = false;
+    // The files the server's enabled extensions were loaded from, as its "debugextensions" says
+    // (extensionListingArguments, then addLoadedExtensions on its output); none for those that come with hg.
+    QStringList extensionFiles;
+    // An enabled extension changes what a status lists, so that parts of one may not add up to the whole.
+    bool statusExtended = false;
 };
 
 // The command (after the runner's fixed arguments) that makes a server tell what it read.
@@ -61,6 +71,14 @@ QStringList configurationSourceArguments();
 //   /work/repo/.hg/hgrc:2\0ui.ignore\0~/.hgignore\0repo\0bundle.mainreporoot\0/work/repo\0
 ConfigurationSources parseConfigurationSources(const QByteArray& output);
 
+// The command (after the runner's fixed arguments) that makes a server tell which extensions it loaded.
+QStringList extensionListingArguments();
+// hg debugextensions -T '{name}\0{if(bundled,"bundled")}\0{source}\0': each enabled extension's name,
+// whether it comes with hg, and the file it was loaded from.
+//   largefiles\0bundled\0/usr/lib/python3/dist-packages/hgext/largefiles/__init__.py\0
+//   helper\0\0/home/ann/hg/helper.py\0
+void addLoadedExtensions(ConfigurationSources& sources, const QByteArray& output);
+
 // Every file whose change means that a command server of program in directory may no longer answer as
 // plain hg would: the configuration files hg reads in that environment (HGRCPATH's entries, a folder
 // standing for its *.rc files, or else the system's and the user's files; the repository's .hg/hgrc and
@@ -68,8 +86,9 @@ ConfigurationSources parseConfigurationSources(const QByteArray& output);
 // requirements, the ignore files (the root .hgignore, those that "ui.ignore" settings name, and what any of
 // them pulls in with "include:" or "subinclude:", at any depth), and the hg program itself. sources, what
 // the server said it read, adds what only hg knows: the hg installation's own files, with the hgrc.d
-// folder beside each hgrc, the ignore settings, and extension files. Files are read only when they are
-// small regular files, so a FIFO never blocks it.
+// folder beside each hgrc, the ignore settings, and extension files: for a package every Python file in it,
+// for a module its file and the Python files beside it, which it may import. Files are read only when they
+// are small regular files, so a FIFO never blocks it.
 QStringList watchedFiles(const QString& directory, const QProcessEnvironment& environment,
                          const QString& program, const std::optional<ConfigurationSources>& sources);
 

@@ -1,7 +1,7 @@
 #include "backends/mercurial/MercurialRepositoryBackend.h"
 
 #include "backends/mercurial/MercurialBackend.h"
-#include "backends/mercurial/MercurialCommandServers.h"
+#include "backends/mercurial/MercurialServerPool.h"
 
 namespace tandril::MercurialBackend {
 namespace {
@@ -91,9 +91,6 @@ public:
     }
 
 private:
-    void selectionChanged(const std::optional<QString>& repositoryPath) const override {
-        CommandServers::setSelectedFolder(repositoryPath);
-    }
     void cloneInto(const QString& source, const QString& destination) const override {
         MercurialBackend::clone(source, destination);
     }
@@ -104,6 +101,10 @@ private:
 const RepositoryBackend& repositoryBackend() {
     static const MercurialRepositoryBackend backend;
     return backend;
+}
+
+void repositorySelected(const std::optional<QString>& repositoryPath) {
+    CommandServers::select(repositoryPath);
 }
 
 } // namespace tandril::MercurialBackend

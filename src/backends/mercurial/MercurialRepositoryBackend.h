@@ -8,4 +8,7 @@ namespace tandril::MercurialBackend {
 // (a branch of the interface is a bookmark here).
 const RepositoryBackend& repositoryBackend();
 
+// The selected repository's path when it is Mercurial's, else none (see RepositoryBackend).
+void repositorySelected(const std::optional<QString>& repositoryPath);
+
 } // namespace tandril::MercurialBackend

@@ -1,7 +1,7 @@
 #include "backends/mercurial/MercurialRunner.h"
 
 #include "backends/ChildProcess.h"
-#include "backends/mercurial/MercurialCommandServers.h"
+#include "backends/mercurial/MercurialServerPool.h"
 #include "model/RegularFile.h"
 #include "model/Text.h"
 

@@ -36,7 +36,8 @@ CommandOutput read(const QStringList& arguments, const QString& directory,
                    const QSet<qint32>& accepted = {0});
 
 // A read of a part of a status (its -I or -X patterns are no user's) on a server; none where the
-// repository's configuration has a hook on status or no server can take it: the caller reads it whole.
+// repository's configuration has a hook on status or an extension that changes status, or no server can take
+// it: the caller reads it whole.
 std::optional<CommandOutput> readPart(const QStringList& arguments, const QString& directory);
 
 // Starts the servers the repository folder lacks of its bound, without waiting for them (see

@@ -2,10 +2,10 @@
 
 #include "backends/BackgroundThreads.h"
 #include "backends/mercurial/MercurialBookmarks.h"
-#include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialHistory.h"
 #include "backends/mercurial/MercurialListing.h"
 #include "backends/mercurial/MercurialRunner.h"
+#include "backends/mercurial/MercurialServerPool.h"
 #include "backends/mercurial/MercurialStatus.h"
 #include "model/Text.h"
 

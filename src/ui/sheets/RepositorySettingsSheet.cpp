@@ -29,9 +29,11 @@ const QString defaultRemote = QStringLiteral("default");
 // The picture in a regular file, a link to one followed. The import runs on the main thread, so a FIFO
 // or a device must never be read: the file is opened without blocking and looked at before any byte is
 // read, and no other file is opened for it.
-std::optional<QImage> readImageFile(const QString& path) {
+// A picture larger than the stored icon is read at the icon's size: a photograph of 7000 × 7000 would not
+// fit within Qt's allocation limit whole.
+FittedPicture readImageFile(const QString& path, int side) {
     const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::follow);
-    return file ? readPicture(*file) : std::nullopt;
+    return file ? readPictureFitting(*file, side) : FittedPicture{};
 }
 
 QStringList imageMimeTypes() {
@@ -163,11 +165,16 @@ void RepositorySettingsSheet::publishUnreadableImage() {
 }
 
 bool RepositorySettingsSheet::loadIcon(const QUrl& url) {
-    const std::optional<QImage> image = url.isLocalFile() ? readImageFile(url.toLocalFile()) : std::nullopt;
-    const std::optional<QByteArray> data = image ? normalizedIconData(*image) : std::nullopt;
+    const FittedPicture read =
+        url.isLocalFile() ? readImageFile(url.toLocalFile(), canvasSize) : FittedPicture{};
+    const std::optional<QByteArray> data = read.picture ? normalizedIconData(*read.picture) : std::nullopt;
     const QImage preview = data ? QImage::fromData(*data, "PNG") : QImage();
     if (preview.isNull()) {
-        publishUnreadableImage();
+        if (read.tooLarge)
+            model.setPresentedError(PresentedError::make(QStringLiteral("Repository Icon"),
+                                                         pictureTooLargeMessage(*read.tooLarge)));
+        else
+            publishUnreadableImage();
         return false;
     }
     // The well shows the icon as it will be stored, not the file as it was read.

@@ -1,13 +1,16 @@
 #include "backends/ChildProcess.h"
 #include "backends/RepositoryBackend.h"
 #include "backends/mercurial/MercurialBackend.h"
-#include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialConfigStamp.h"
+#include "backends/mercurial/MercurialServerPool.h"
+#include "support/MercurialServersSeam.h"
+#include "support/Processes.h"
 #include "support/ScratchRepository.h"
 #include "support/ThreadNames.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -103,7 +106,7 @@ QStringList plainStatus(const ScratchRepository& repository) {
 }
 
 QStringList servedStatus(const ScratchRepository& repository) {
-    CommandServers::setEnabled(true);
+    MercurialServersSeam::setEnabled(true);
     return listed(MercurialBackend::loadSnapshot(repository.path()).files);
 }
 
@@ -169,9 +172,9 @@ void statusReadInParts() {
 
 // The snapshot of path read on the servers, then through plain hg.
 std::pair<RepositorySnapshot, RepositorySnapshot> servedAndPlainSnapshots(const QString& path) {
-    CommandServers::setEnabled(true);
+    MercurialServersSeam::setEnabled(true);
     RepositorySnapshot served = MercurialBackend::loadSnapshot(path);
-    CommandServers::setEnabled(false);
+    MercurialServersSeam::setEnabled(false);
     return {std::move(served), MercurialBackend::loadSnapshot(path)};
 }
 
@@ -184,10 +187,7 @@ private Q_SLOTS:
     void initTestCase() { test::sealEnvironment(); }
     void cleanup() {
         test::restoreToolVariables();
-        CommandServers::setIdleLimit(std::chrono::minutes(5));
-        CommandServers::setUnselectedIdleLimit(std::chrono::seconds(15));
-        CommandServers::forgetSelection();
-        CommandServers::setEnabled(!test::runsPlainHg());
+        MercurialServersSeam::reset(!test::runsPlainHg());
         MercurialBackend::setStatusPartsFrom(MercurialBackend::defaultStatusPartsFrom);
     }
 
@@ -296,7 +296,7 @@ private Q_SLOTS:
         const ScratchRepository repository(RepositoryKind::mercurial);
         repository.write(QStringLiteral("a.txt"), "one\n");
         MercurialBackend::loadPaths(repository.path());
-        const std::optional<pid_t> stopped = CommandServers::serverProcess(repository.path());
+        const std::optional<pid_t> stopped = MercurialServersSeam::idleServerProcess(repository.path());
         QVERIFY(stopped);
         if (whileServing) {
             // The hook runs as the server's child: $PPID is the server, whichever of the two serves.
@@ -314,7 +314,7 @@ private Q_SLOTS:
                          : *stopped;
         QVERIFY(ended > 0);
         QVERIFY(!processExists(ended));
-        const std::optional<pid_t> fresh = CommandServers::serverProcess(repository.path());
+        const std::optional<pid_t> fresh = MercurialServersSeam::idleServerProcess(repository.path());
         QVERIFY(fresh && *fresh != ended);
     }
 
@@ -371,11 +371,11 @@ private Q_SLOTS:
             MercurialBackend::loadSnapshot(repository.path());
         else
             MercurialBackend::loadPaths(repository.path());
-        const std::vector<pid_t> servers = CommandServers::serverProcesses(repository.path());
+        const std::vector<pid_t> servers = MercurialServersSeam::serverProcesses(repository.path());
         QVERIFY(!servers.empty());
         QVERIFY(servers.size() <= (snapshot ? size_t(CommandServers::serversPerFolder) : 1U));
-        CommandServers::setIdleLimit(std::chrono::milliseconds(100));
-        QTRY_VERIFY(CommandServers::serverProcesses(repository.path()).empty());
+        MercurialServersSeam::setIdleLimit(std::chrono::milliseconds(100));
+        QTRY_VERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
         for (const pid_t server : servers)
             QTRY_VERIFY(!processExists(server));
     }
@@ -400,7 +400,7 @@ private Q_SLOTS:
         const ScratchRepository git(RepositoryKind::git);
         RepositoryBackend::repositorySelected(left.repository());
         MercurialBackend::loadSnapshot(left.path());
-        const std::vector<pid_t> lanes = CommandServers::serverProcesses(left.path());
+        const std::vector<pid_t> lanes = MercurialServersSeam::serverProcesses(left.path());
         QVERIFY(lanes.size() > 1);
 
         const bool otherSelected = next == QStringLiteral("mercurial");
@@ -411,23 +411,23 @@ private Q_SLOTS:
             RepositoryBackend::repositorySelected(
                 next == QStringLiteral("git") ? std::optional(git.repository()) : std::nullopt);
         }
-        QTRY_COMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
-        const pid_t kept = CommandServers::serverProcesses(left.path()).front();
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
+        const pid_t kept = MercurialServersSeam::serverProcesses(left.path()).front();
         for (const pid_t server : lanes) {
             if (server != kept)
                 QTRY_VERIFY(!processExists(server));
         }
-        const std::vector<pid_t> selected = CommandServers::serverProcesses(other.path());
+        const std::vector<pid_t> selected = MercurialServersSeam::serverProcesses(other.path());
         QCOMPARE(selected.size() > 1, otherSelected);
 
-        CommandServers::setUnselectedIdleLimit(std::chrono::milliseconds(200));
-        QTRY_VERIFY(CommandServers::serverProcesses(left.path()).empty());
+        MercurialServersSeam::setUnselectedIdleLimit(std::chrono::milliseconds(200));
+        QTRY_VERIFY(MercurialServersSeam::serverProcesses(left.path()).empty());
         QTRY_VERIFY(!processExists(kept));
-        QCOMPARE(CommandServers::serverProcesses(other.path()), selected);
+        QCOMPARE(MercurialServersSeam::serverProcesses(other.path()), selected);
         // Back in a left repository, its commands find their servers again.
         RepositoryBackend::repositorySelected(left.repository());
         QCOMPARE(MercurialBackend::loadSnapshot(left.path()).files.size(), 12);
-        QVERIFY(CommandServers::serverProcesses(left.path()).size() > 1);
+        QVERIFY(MercurialServersSeam::serverProcesses(left.path()).size() > 1);
     }
 
     // Back within moments in a repository left, the snapshot reads on the one server kept, in order, while
@@ -446,24 +446,23 @@ private Q_SLOTS:
                            "'\ncase \" $* \" in *\" serve \"*) sleep 1;; esac");
         RepositoryBackend::repositorySelected(left.repository());
         MercurialBackend::loadSnapshot(left.path());
-        QCOMPARE(CommandServers::serverProcesses(left.path()).size(),
+        QCOMPARE(MercurialServersSeam::serverProcesses(left.path()).size(),
                  size_t(CommandServers::serversPerFolder));
         RepositoryBackend::repositorySelected(other.repository());
         MercurialBackend::loadPaths(other.path());
-        QTRY_COMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
         MercurialBackend::loadSnapshot(left.path());
         QTest::qWait(200);
-        QCOMPARE(CommandServers::serverProcesses(left.path()).size(), size_t(1));
+        QCOMPARE(MercurialServersSeam::serverProcesses(left.path()).size(), size_t(1));
 
         QFile::remove(log);
         RepositoryBackend::repositorySelected(left.repository());
         const RepositorySnapshot served = MercurialBackend::loadSnapshot(left.path());
         QCOMPARE(CommandServers::readyServers(left.path()), std::optional(1));
-        QVERIFY2(test::threadNames().contains("Tandril warm-up"), test::threadNames().join(", ").constData());
         QCOMPARE(plainCommands(log).filter(QRegularExpression(QStringLiteral("^(?!serve$)"))), QStringList());
         QTRY_COMPARE_WITH_TIMEOUT(CommandServers::readyServers(left.path()),
                                   std::optional(CommandServers::serversPerFolder), 10000);
-        CommandServers::setEnabled(false);
+        MercurialServersSeam::setEnabled(false);
         const RepositorySnapshot plain = MercurialBackend::loadSnapshot(left.path());
         QCOMPARE(served.files, plain.files);
         QCOMPARE(served.history, plain.history);
@@ -481,11 +480,11 @@ private Q_SLOTS:
             visited.push_back(std::make_unique<ScratchRepository>(RepositoryKind::mercurial));
             RepositoryBackend::repositorySelected(visited.back()->repository());
             MercurialBackend::loadPaths(visited.back()->path());
-            QCOMPARE(CommandServers::serverProcesses(visited.back()->path()).size(), size_t(1));
+            QCOMPARE(MercurialServersSeam::serverProcesses(visited.back()->path()).size(), size_t(1));
         }
-        QTRY_VERIFY(CommandServers::serverProcesses(visited[0]->path()).empty());
+        QTRY_VERIFY(MercurialServersSeam::serverProcesses(visited[0]->path()).empty());
         for (int index = 1; index < 4; ++index)
-            QCOMPARE(CommandServers::serverProcesses(visited[size_t(index)]->path()).size(), size_t(1));
+            QCOMPARE(MercurialServersSeam::serverProcesses(visited[size_t(index)]->path()).size(), size_t(1));
     }
 
     // The threads the servers' work starts say what they are: a snapshot's reads beside its own thread,
@@ -629,7 +628,7 @@ private Q_SLOTS:
 
     void everyFileAServerReadIsWatched() {
         QFETCH(QString, kind);
-        CommandServers::setEnabled(true);
+        MercurialServersSeam::setEnabled(true);
         const ScratchRepository source(RepositoryKind::mercurial);
         const QTemporaryDir prefix;
         const auto restored = restoringHgrcPath();
@@ -717,7 +716,7 @@ private Q_SLOTS:
         const ChildProcess::ReadingTimeLimit limit;
         // The snapshot as a text, or its failure's: plain hg's JSON has the extension's text in front.
         const auto outcome = [&](bool onServers) {
-            CommandServers::setEnabled(onServers);
+            MercurialServersSeam::setEnabled(onServers);
             try {
                 const RepositorySnapshot snapshot = MercurialBackend::loadSnapshot(repository.path());
                 return listed(snapshot.files).join(QLatin1Char('\n')) + QLatin1Char('\n') + snapshot.branch;
@@ -726,7 +725,7 @@ private Q_SLOTS:
             }
         };
         const auto paths = [&](bool onServers) {
-            CommandServers::setEnabled(onServers);
+            MercurialServersSeam::setEnabled(onServers);
             return MercurialBackend::loadPaths(repository.path());
         };
         const QString plain = outcome(false);
@@ -734,8 +733,203 @@ private Q_SLOTS:
         for (int refresh = 0; refresh < 2; ++refresh) {
             QCOMPARE(outcome(true), plain);
             QCOMPARE(paths(true), plainPaths);
-            QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
+            QVERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
         }
+    }
+
+    // A server that has not greeted within a few seconds is ended with whatever it started, and the folder
+    // reads through plain hg (which runs no serve hook) from then on, at once.
+    void serverThatDoesNotGreetRunsPlain_data() {
+        QTest::addColumn<bool>("hook");
+        QTest::newRow("a pre-serve hook that sleeps") << true;
+        QTest::newRow("an hg whose serve hangs") << false;
+    }
+
+    void serverThatDoesNotGreetRunsPlain() {
+        QFETCH(bool, hook);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        buildManyFolders(repository);
+        const QString started = repository.filePath(QStringLiteral(".hg/started"));
+        const QByteArray sleeps = "echo $$ >> " + test::shellQuoted(started) + "; exec sleep 60";
+        const QTemporaryDir folder;
+        if (hook)
+            repository.write(QStringLiteral(".hg/hgrc"), "[hooks]\npre-serve = " + sleeps + "\n");
+        else
+            wrapHg(folder, "case \" $* \" in *\" serve \"*) " + sleeps + ";; esac");
+        MercurialServersSeam::setEnabled(false);
+        const RepositorySnapshot plain = MercurialBackend::loadSnapshot(repository.path());
+        MercurialServersSeam::setEnabled(true);
+        const auto restored = qScopeGuard(
+            [previous = ChildProcess::readingTimeLimit()] { ChildProcess::setReadingTimeLimit(previous); });
+        ChildProcess::setReadingTimeLimit(std::chrono::seconds(40));
+        const ChildProcess::ReadingTimeLimit limit;
+        qsizetype startedAfterFirst = 0;
+        for (int refresh = 0; refresh < 2; ++refresh) {
+            QElapsedTimer timer;
+            timer.start();
+            const RepositorySnapshot served = MercurialBackend::loadSnapshot(repository.path());
+            // Plain hg's time and the greeting's few seconds, far below the reading limit.
+            QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(listed(served.files), listed(plain.files));
+            QCOMPARE(served.branch, plain.branch);
+            QCOMPARE(served.history.size(), plain.history.size());
+            QVERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
+            if (refresh == 0)
+                startedAfterFirst = test::notedProcesses(started).size();
+        }
+        QVERIFY(startedAfterFirst > 0);
+        // The second refresh started no server: the folder runs plain hg until its files change.
+        QCOMPARE(test::notedProcesses(started).size(), startedAfterFirst);
+        for (const pid_t pid : test::notedProcesses(started))
+            QTRY_VERIFY2(!test::processRuns(pid), qPrintable(QString::number(pid)));
+    }
+
+    // Where an extension changes what a status lists, a status read in parts is read whole: largefiles
+    // lists the standins themselves for a part whose folders hold no large file, .hglf among them.
+    void statusExtensionReadsTheWholeStatus() {
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nlargefiles =\n");
+        for (const char* file : {"a/one.txt", "b/two.txt", "c/three.txt", "d/four.txt"})
+            repository.write(QString::fromUtf8(file), "one\n");
+        repository.hg({"add", "-q", "a", "b", "c", "d"});
+        for (const char* file : {"b/kept.bin", "gone.bin", "top.bin"})
+            repository.write(QString::fromUtf8(file), "one\n");
+        repository.hg({"add", "-q", "--large", "b/kept.bin", "gone.bin", "top.bin"});
+        repository.hg({"commit", "-q", "-m", "Large"});
+        repository.write(QStringLiteral("b/kept.bin"), "two\n");
+        repository.write(QStringLiteral("top.bin"), "two\n");
+        repository.write(QStringLiteral("c/three.txt"), "two\n");
+        repository.hg({"remove", "-q", "gone.bin"});
+        repository.write(QStringLiteral("new.bin"), "new\n");
+        repository.hg({"add", "-q", "--large", "new.bin"});
+        MercurialBackend::setStatusPartsFrom(0);
+        const QStringList plain = plainStatus(repository);
+        QVERIFY(plain.contains(QStringLiteral("A new.bin")));
+        for (int refresh = 0; refresh < 2; ++refresh)
+            QCOMPARE(servedStatus(repository), plain);
+    }
+
+    // Every file an enabled extension was loaded from is watched: editing its code while the servers run
+    // gives what plain hg gives with the new code.
+    void editedExtensionCodeIsRead_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("a package") << QStringLiteral("package");
+        QTest::newRow("a module named by module name") << QStringLiteral("module name");
+        QTest::newRow("a module beside the extension's file") << QStringLiteral("beside");
+    }
+
+    void editedExtensionCodeIsRead() {
+        QFETCH(QString, shape);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        const QTemporaryDir code;
+        const QByteArray wrapper = "from mercurial import commands, extensions\n"
+                                   "def wrapped(orig, ui, repo, *args, **options):\n"
+                                   "    ui.write(helper.NAME + b'\\n')\n"
+                                   "    return 0\n"
+                                   "def uisetup(ui):\n"
+                                   "    extensions.wrapcommand(commands.table, b'branch', wrapped)\n";
+        QString helper;
+        const auto restoredPath = qScopeGuard([previous = qgetenv("PYTHONPATH")] {
+            if (previous.isNull())
+                qunsetenv("PYTHONPATH");
+            else
+                qputenv("PYTHONPATH", previous);
+        });
+        if (shape == QLatin1String("package")) {
+            QDir(code.path()).mkpath(QStringLiteral("named/inner"));
+            writeFile(code.filePath(QStringLiteral("named/__init__.py")),
+                      "from .inner import helper\n" + wrapper);
+            writeFile(code.filePath(QStringLiteral("named/inner/__init__.py")), "");
+            helper = code.filePath(QStringLiteral("named/inner/helper.py"));
+            repository.write(
+                QStringLiteral(".hg/hgrc"),
+                "[extensions]\nnamed = " + QFile::encodeName(code.filePath(QStringLiteral("named"))) + "\n");
+        } else if (shape == QLatin1String("module name")) {
+            writeFile(code.filePath(QStringLiteral("namedext.py")),
+                      "import namedhelper as helper\n" + wrapper);
+            helper = code.filePath(QStringLiteral("namedhelper.py"));
+            qputenv("PYTHONPATH", QFile::encodeName(code.path()));
+            repository.write(QStringLiteral(".hg/hgrc"), "[extensions]\nnamedext =\n");
+        } else {
+            writeFile(code.filePath(QStringLiteral("ext.py")),
+                      "import os, sys\nsys.path.insert(0, os.path.dirname(__file__))\n"
+                      "import besidehelper as helper\n" +
+                          wrapper);
+            helper = code.filePath(QStringLiteral("besidehelper.py"));
+            repository.write(
+                QStringLiteral(".hg/hgrc"),
+                "[extensions]\next = " + QFile::encodeName(code.filePath(QStringLiteral("ext.py"))) + "\n");
+        }
+        writeFile(helper, "NAME = b'first'\n");
+        const auto branch = [&](bool onServers) {
+            MercurialServersSeam::setEnabled(onServers);
+            return MercurialBackend::loadSnapshot(repository.path()).branch;
+        };
+        QCOMPARE(branch(true), QStringLiteral("first"));
+        QCOMPARE(branch(true), QStringLiteral("first"));
+        // Another size, so that Python's own cache of the compiled module does not hide the edit.
+        writeFile(helper, "NAME = b'second one'\n");
+        QCOMPARE(branch(false), QStringLiteral("second one"));
+        QCOMPARE(branch(true), QStringLiteral("second one"));
+    }
+
+    // A file that a server keeps read between commands, rewritten in place by another tool with the same
+    // size within the second of a read, which hg's own check misses: every refresh from then on gives what
+    // plain hg gives, never the older value again.
+    void keptFileEditedInPlaceIsRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("bookmarks") << QStringLiteral(".hg/bookmarks");
+        QTest::newRow("active bookmark") << QStringLiteral(".hg/bookmarks.current");
+        QTest::newRow("branch") << QStringLiteral(".hg/branch");
+    }
+
+    void keptFileEditedInPlaceIsRead() {
+        QFETCH(QString, file);
+        const ScratchRepository repository(RepositoryKind::mercurial);
+        repository.write(QStringLiteral("file.txt"), "one\n");
+        const QByteArray node = repository.commitAll(QStringLiteral("First")).toLatin1();
+        repository.hg({"bookmark", "aaaa"});
+        repository.hg({"bookmark", "-i", "bbbb"});
+        const auto content = [&](const QByteArray& name) -> QByteArray {
+            if (file.endsWith(QLatin1String("bookmarks")))
+                return node + " " + name + "\n" + node + " zzzz\n";
+            return name + (file.endsWith(QLatin1String("branch")) ? "\n" : "");
+        };
+        // Written in place, as a tool that opens the file for writing without making it anew.
+        const auto rewrite = [&](const QByteArray& name) {
+            QFile edited(repository.filePath(file));
+            QVERIFY(edited.open(QIODevice::ReadWrite));
+            QVERIFY(edited.write(content(name)) == content(name).size());
+        };
+        const auto value = [&](const RepositorySnapshot& snapshot) {
+            QStringList names;
+            for (const Bookmark& bookmark : snapshot.bookmarks)
+                names.append(bookmark.name);
+            return names.join(QLatin1Char(',')) + QLatin1Char('/') +
+                   snapshot.activeBookmark.value_or(QString()) + QLatin1Char('/') + snapshot.branch;
+        };
+        rewrite("aaaa");
+        MercurialServersSeam::setEnabled(true);
+        for (int warm = 0; warm < 2; ++warm)
+            MercurialBackend::loadSnapshot(repository.path());
+        bool withinASecond = false;
+        for (int attempt = 0; attempt < 5 && !withinASecond; ++attempt) {
+            // From the start of a second, so that the read and both writes fall within it.
+            QTest::qWait(1000 - int(QDateTime::currentMSecsSinceEpoch() % 1000) + 20);
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            rewrite(attempt % 2 == 0 ? "aaaa" : "bbbb");
+            MercurialServersSeam::setEnabled(true);
+            MercurialBackend::loadSnapshot(repository.path());
+            MercurialBackend::loadSnapshot(repository.path());
+            rewrite(attempt % 2 == 0 ? "bbbb" : "aaaa");
+            withinASecond = QDateTime::currentSecsSinceEpoch() == second;
+            MercurialServersSeam::setEnabled(false);
+            const QString plain = value(MercurialBackend::loadSnapshot(repository.path()));
+            MercurialServersSeam::setEnabled(true);
+            for (int refresh = 0; refresh < 4; ++refresh)
+                QCOMPARE(value(MercurialBackend::loadSnapshot(repository.path())), plain);
+        }
+        QVERIFY(withinASecond);
     }
 
     // A hook on status runs once a refresh, with the command a user would type, as with plain hg.
@@ -826,7 +1020,7 @@ private Q_SLOTS:
         wrapHg(folder, "case \" $* \" in *\" serve \"*) echo no server >&2; exit 3;; esac");
         QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
         QCOMPARE(MercurialBackend::loadSnapshot(repository.path()).branch, QStringLiteral("default"));
-        QVERIFY(!CommandServers::serverProcess(repository.path()));
+        QVERIFY(!MercurialServersSeam::idleServerProcess(repository.path()));
     }
 };
 

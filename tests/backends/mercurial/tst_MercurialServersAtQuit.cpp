@@ -1,6 +1,7 @@
 #include "backends/mercurial/MercurialBackend.h"
-#include "backends/mercurial/MercurialCommandServers.h"
 #include "backends/mercurial/MercurialHistory.h"
+#include "backends/mercurial/MercurialServerPool.h"
+#include "support/MercurialServersSeam.h"
 #include "support/ScratchRepository.h"
 #include "support/ThreadNames.h"
 
@@ -25,10 +26,6 @@ bool processExists(pid_t pid) {
 
 bool housekeepingRuns() {
     return test::threadNames().contains("Tandril servers");
-}
-
-bool warmUpRuns() {
-    return test::threadNames().contains("Tandril warm-up");
 }
 
 // Points HG at a script that waits a second before it starts a server, then runs the real hg.
@@ -75,8 +72,8 @@ class MercurialServersAtQuitTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { test::sealEnvironment(); }
 
-    // Idle servers, one that has been stopped, one the warm-up is starting, the housekeeping and the warm-up
-    // are gone when stopAll returns; later
+    // Idle servers, one that has been stopped, one the housekeeping is starting ahead of time, and the
+    // housekeeping are gone when stopAll returns; later
     // commands run through plain hg and read the same.
     void stopAllEndsEveryServerAtOnce() {
         if (test::runsPlainHg())
@@ -89,9 +86,9 @@ private Q_SLOTS:
         const ScratchRepository left(RepositoryKind::mercurial);
         const RepositorySnapshot before = MercurialBackend::loadSnapshot(repository.path());
         MercurialBackend::loadPaths(left.path());
-        std::vector<pid_t> servers = CommandServers::serverProcesses(repository.path());
+        std::vector<pid_t> servers = MercurialServersSeam::serverProcesses(repository.path());
         QVERIFY(servers.size() > 1);
-        const std::vector<pid_t> leftServers = CommandServers::serverProcesses(left.path());
+        const std::vector<pid_t> leftServers = MercurialServersSeam::serverProcesses(left.path());
         QCOMPARE(leftServers.size(), size_t(1));
         servers.push_back(leftServers.front());
         const ScratchRepository warming(RepositoryKind::mercurial);
@@ -100,10 +97,9 @@ private Q_SLOTS:
         MercurialBackend::loadPaths(warming.path());
         // One idle server: the snapshot reads on it while the warm-up starts the others.
         MercurialBackend::loadSnapshot(warming.path());
-        QTRY_COMPARE(CommandServers::serverProcesses(warming.path()).size(), size_t(2));
-        for (const pid_t server : CommandServers::serverProcesses(warming.path()))
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(warming.path()).size(), size_t(2));
+        for (const pid_t server : MercurialServersSeam::serverProcesses(warming.path()))
             servers.push_back(server);
-        QVERIFY(warmUpRuns());
         QCOMPARE(::kill(servers.front(), SIGSTOP), 0);
         QVERIFY(housekeepingRuns());
         // A server busy with a long command when a folder-mate breaks the protocol leaves the folder's
@@ -118,8 +114,8 @@ private Q_SLOTS:
                 // However the log ends once its server is killed, it is the server's end that counts here.
             }
         });
-        QTRY_COMPARE(CommandServers::serverProcesses(broken.path()).size(), size_t(1));
-        const pid_t busyServer = CommandServers::serverProcesses(broken.path()).front();
+        QTRY_COMPARE(MercurialServersSeam::serverProcesses(broken.path()).size(), size_t(1));
+        const pid_t busyServer = MercurialServersSeam::serverProcesses(broken.path()).front();
         MercurialBackend::loadPaths(broken.path());
         QVERIFY(processExists(busyServer));
 
@@ -129,13 +125,12 @@ private Q_SLOTS:
         for (const pid_t server : servers)
             QVERIFY(!processExists(server));
         QVERIFY(!housekeepingRuns());
-        QVERIFY(!warmUpRuns());
         test::restoreToolVariables();
 
         const RepositorySnapshot after = MercurialBackend::loadSnapshot(repository.path());
         QCOMPARE(after.files, before.files);
         QCOMPARE(after.history, before.history);
-        QVERIFY(CommandServers::serverProcesses(repository.path()).empty());
+        QVERIFY(MercurialServersSeam::serverProcesses(repository.path()).empty());
     }
 };
 

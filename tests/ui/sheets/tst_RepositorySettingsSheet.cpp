@@ -1,5 +1,7 @@
 #include "platform/ApplicationSupport.h"
 #include "support/AppModelTaskSeam.h"
+#include "support/FailureText.h"
+#include "support/LargePictures.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void loadsTheCurrentSettings_data();
     void loadsTheCurrentSettings();
     void drops();
+    void largePictures_data();
+    void largePictures();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void svgDrawingsNamingOtherFiles_data();
@@ -239,6 +243,42 @@ void RepositorySettingsSheetTest::drops() {
     QCOMPARE(centre(*sheet->iconWell()->image()), QColor(Qt::red));
     // Nothing is stored before Save.
     QVERIFY(fixture.model->repositoryIcons().isEmpty());
+}
+
+// A picture beyond Qt's allocation limit whole is read at the icon's size; one that even so cannot be read
+// for its size says so.
+void RepositorySettingsSheetTest::largePictures_data() {
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("7000 × 7000") << test::pngImage(QSize(7000, 7000), Qt::red) << QString();
+    QTest::newRow("16000 × 16000, read only whole")
+        << test::emptyBmp(QSize(16000, 16000))
+        << QStringLiteral(
+               "The image is too large to read (16000 × 16000 pixels). Choose a smaller image file.");
+}
+
+void RepositorySettingsSheetTest::largePictures() {
+    QFETCH(QByteArray, picture);
+    QFETCH(QString, refusal);
+    SettingsFixture fixture;
+    QVERIFY(fixture.model);
+    RepositorySettingsSheet* sheet = fixture.present();
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("picture"));
+    test::writeFile(path, picture);
+    const bool taken = drop(sheet->iconWell(), {QUrl::fromLocalFile(path)});
+    if (!refusal.isEmpty()) {
+        QVERIFY(!taken);
+        QVERIFY(fixture.model->presentedError());
+        QCOMPARE(fixture.model->presentedError()->title, QStringLiteral("Repository Icon"));
+        QCOMPARE(fixture.model->presentedError()->message, refusal);
+        QVERIFY(!sheet->pendingIconData());
+        return;
+    }
+    QVERIFY2(taken, qPrintable(test::errorText(*fixture.model)));
+    const QImage pending = QImage::fromData(*sheet->pendingIconData());
+    QCOMPARE(pending.size(), QSize(256, 256));
+    QCOMPARE(centre(pending), QColor(Qt::red));
 }
 
 void RepositorySettingsSheetTest::onlyRegularFilesAreRead_data() {

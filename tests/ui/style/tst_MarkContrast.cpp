@@ -1,4 +1,5 @@
 #include "model/Repository.h"
+#include "ui/Palettes.h"
 #include "ui/changes/ChangedFileRow.h"
 #include "ui/changes/ChangedFilesModel.h"
 #include "ui/history/ChangesetFilesList.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStandardItemModel>
-#include <QStyleFactory>
 #include <QTest>
 
 #include <functional>
@@ -22,37 +22,16 @@ using namespace tandril;
 
 namespace {
 
-// The palettes a desktop hands the application: Fusion's own, Fusion's dark one (which Qt's GTK theme of
-// Debian 12 also gives for Adwaita's dark variant), and Adwaita's colours as GTK itself draws them.
-QPalette paletteOf(const QColor& window, const QColor& windowText, const QColor& base, const QColor& text,
-                   const QColor& highlight, const QColor& highlightedText) {
-    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, window);
-        palette.setColor(group, QPalette::Button, window);
-        palette.setColor(group, QPalette::WindowText, windowText);
-        palette.setColor(group, QPalette::ButtonText, windowText);
-        palette.setColor(group, QPalette::Base, base);
-        palette.setColor(group, QPalette::AlternateBase, base);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::Highlight, highlight);
-        palette.setColor(group, QPalette::HighlightedText, highlightedText);
-        palette.setColor(group, QPalette::Light, window.lighter(150));
-        palette.setColor(group, QPalette::Mid, window.darker(130));
-        palette.setColor(group, QPalette::Dark, window.darker(150));
-    }
-    return palette;
-}
-
+// The palettes a desktop hands the application: Fusion's own, Fusion's dark one, and Adwaita's colours as
+// GTK itself draws them.
 QPalette named(const QString& name) {
     if (name == QLatin1String("Fusion light"))
-        return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        return test::fusionPalette();
     if (name == QLatin1String("Fusion dark"))
-        return paletteOf(QColor(50, 50, 50), QColor(240, 240, 240), QColor(36, 36, 36), QColor(240, 240, 240),
-                         QColor(48, 140, 198), QColor(240, 240, 240));
+        return test::fusionDarkPalette();
     if (name == QLatin1String("Adwaita light"))
-        return paletteOf(QColor(0xf6, 0xf5, 0xf4), QColor(0x2e, 0x34, 0x36), Qt::white, Qt::black,
-                         QColor(0x35, 0x84, 0xe4), Qt::white);
+        return test::paletteOf(QColor(0xf6, 0xf5, 0xf4), QColor(0x2e, 0x34, 0x36), Qt::white, Qt::black,
+                               QColor(0x35, 0x84, 0xe4), Qt::white);
     if (name == QLatin1String("10.7 bar over Fusion dark")) {
         // What the Mac OS 10.7 look gives the bars (the tab header with its select-all box) in a dark
         // palette.
@@ -64,8 +43,8 @@ QPalette named(const QString& name) {
             bar.setColor(role, Qt::black);
         return bar;
     }
-    return paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x2d, 0x2d, 0x2d), Qt::white,
-                     QColor(0x15, 0x53, 0x9e), Qt::white);
+    return test::paletteOf(QColor(0x35, 0x35, 0x35), QColor(0xee, 0xee, 0xec), QColor(0x2d, 0x2d, 0x2d),
+                           Qt::white, QColor(0x15, 0x53, 0x9e), Qt::white);
 }
 
 const QStringList palettes{QStringLiteral("Fusion light"), QStringLiteral("Fusion dark"),

@@ -3,6 +3,7 @@
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
+#include "ui/Palettes.h"
 #include "ui/TitleControlsFixture.h"
 #include "ui/changes/ChangesView.h"
 #include "ui/changes/CommitBox.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTreeView>
 
@@ -30,27 +30,6 @@
 using namespace tandril;
 
 namespace {
-
-// Fusion's dark palette, which Qt's GTK theme also gives for Adwaita's dark variant.
-QPalette darkPalette() {
-    QPalette palette = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    const QColor window(50, 50, 50);
-    const QColor text(240, 240, 240);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, window);
-        palette.setColor(group, QPalette::Button, window);
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::Base, QColor(36, 36, 36));
-        palette.setColor(group, QPalette::Highlight, QColor(48, 140, 198));
-        palette.setColor(group, QPalette::HighlightedText, text);
-        palette.setColor(group, QPalette::Light, window.lighter(150));
-        palette.setColor(group, QPalette::Mid, window.darker(130));
-        palette.setColor(group, QPalette::Dark, window.darker(150));
-    }
-    return palette;
-}
 
 QString describe(const QWidget* widget) {
     QString name = QString::fromLatin1(widget->metaObject()->className());
@@ -164,7 +143,7 @@ private Q_SLOTS:
         const QPalette original = QApplication::palette();
         const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
         if (dark)
-            QApplication::setPalette(darkPalette());
+            QApplication::setPalette(test::fusionDarkPalette());
 
         WindowOnAChange opened;
         QVERIFY(opened.open(appearance));
@@ -235,7 +214,7 @@ private Q_SLOTS:
         const QPalette original = QApplication::palette();
         const auto restore = qScopeGuard([&original] { QApplication::setPalette(original); });
         if (dark)
-            QApplication::setPalette(darkPalette());
+            QApplication::setPalette(test::fusionDarkPalette());
         MarkStyle::install();
         test::ScriptedServices scripted;
         AppModel model(scripted.services());
