@@ -58,6 +58,8 @@ struct FileSection {
     bool copied = false;
     bool created = false;
     bool deleted = false;
+    // The row of git's "Binary files … differ" (hg's "Binary file … has changed"), where the section has it.
+    std::optional<qsizetype> binaryRow = std::nullopt;
 };
 
 // The byte a backslash and this character stand for in C's quoted form: \" and \\ stand for
@@ -315,6 +317,11 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
             }
             section = FileSection{rows.size(), line, {}, {}, {}, {}};
             rows.append({index, DiffRowText(), std::nullopt, std::nullopt, DiffLineKind::file});
+        } else if (!inHunk && section && line.startsWith(QLatin1String("Binary file"))) {
+            // A binary file's section has no hunk: under its file row this line says that it changed,
+            // as a header row of neither side, or the row would name the file over nothing.
+            section->binaryRow = rows.size();
+            rows.append({index, lineText(), std::nullopt, std::nullopt, DiffLineKind::hunk});
         } else if (!inHunk && section) {
             noteFileHeader(*section, line);
         }
@@ -322,9 +329,13 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
     if (!section)
         return rows;
     nameFile(*section);
-    if (!severalFiles && fileRows == DiffFileRows::whenSeveral)
+    if (!severalFiles && fileRows == DiffFileRows::whenSeveral) {
+        // A view of one binary file shows the tool's own text whole, which says more than its one line.
+        if (section->binaryRow)
+            rows.removeAt(*section->binaryRow);
         // Usually the first row, whose removal moves nothing.
         rows.removeAt(section->row);
+    }
     return rows;
 }
 

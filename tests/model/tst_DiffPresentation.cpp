@@ -263,8 +263,8 @@ private Q_SLOTS:
             << QList<FileRow>{{0, 0, u"a.txt"_s},
                               {5, 8, u"café.txt"_s},
                               {9, 15, u"img.png"_s},
-                              {10, 18, u"my file.txt"_s},
-                              {14, 25, u"old.txt → new.txt"_s}}
+                              {11, 18, u"my file.txt"_s},
+                              {15, 25, u"old.txt → new.txt"_s}}
             << QList<FileRow>{}
             << QList<WorkingFile>{{u"a.txt"_s, modified},
                                   {u"café.txt"_s, modified},
@@ -362,6 +362,44 @@ private Q_SLOTS:
             }
             QCOMPARE(splitIds.size(), expected.size());
         }
+    }
+
+    // Under a binary file's row, which no hunk follows, the tool's line says that the file changed; a
+    // diff of that one file alone keeps no rows, so that its whole text shows. The row stood over nothing,
+    // and a comparison that changed a picture showed its name and then the next file's.
+    void binaryFileSaysItChanged_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<DiffFileRows>("named");
+        QTest::addColumn<QStringList>("rows");
+        const QString gitBinary = u"diff --git a/i.png b/i.png\nindex 1..2 100644\n"
+                                  "Binary files a/i.png and b/i.png differ\n"_s;
+        const QString hgBinary = u"diff --git a/i.png b/i.png\nBinary file i.png has changed\n"_s;
+        const QString text = u"diff --git a/t.txt b/t.txt\n--- a/t.txt\n+++ b/t.txt\n@@ -1 +1 @@\n-a\n+b\n"_s;
+        QTest::newRow("git, among others")
+            << gitBinary + text << DiffFileRows::whenSeveral
+            << QStringList{u"i.png"_s, u"Binary files a/i.png and b/i.png differ"_s,
+                           u"t.txt"_s, u"@@ -1 +1 @@"_s,
+                           u"-a"_s,    u"+b"_s};
+        QTest::newRow("hg, among others") << hgBinary + text << DiffFileRows::whenSeveral
+                                          << QStringList{u"i.png"_s, u"Binary file i.png has changed"_s,
+                                                         u"t.txt"_s, u"@@ -1 +1 @@"_s,
+                                                         u"-a"_s,    u"+b"_s};
+        QTest::newRow("alone") << gitBinary << DiffFileRows::whenSeveral << QStringList{};
+        QTest::newRow("alone, every file named")
+            << gitBinary << DiffFileRows::always
+            << QStringList{u"i.png"_s, u"Binary files a/i.png and b/i.png differ"_s};
+    }
+
+    void binaryFileSaysItChanged() {
+        QFETCH(QString, text);
+        QFETCH(DiffFileRows, named);
+        QFETCH(QStringList, rows);
+        const PresentedDiffDocument document(text, named);
+        verifyInvariants(document);
+        QStringList shown;
+        for (const PresentedDiffLine& line : document.unifiedLines)
+            shown.append(line.text.toString());
+        QCOMPARE(shown, rows);
     }
 
     void hunkStart_data() {

@@ -25,7 +25,8 @@ struct DiffMetrics {
     static constexpr qreal gutterOpacity = 0.72;
     static constexpr int tabWidth = 4;
 
-    // Where the text starts within a unified row, and within one split pane.
+    // Where the text starts within a unified row, and within one split pane, while the gutters keep their
+    // usual width (a document's larger numbers widen them).
     static constexpr qreal unifiedTextStart = 2 * gutterWidth + separatorWidth + textPadding;
     static constexpr qreal splitTextStart = gutterWidth + separatorWidth + textPadding;
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tandril {
@@ -181,7 +182,7 @@ void DiffRowsView::paintLineNumber(QPainter& painter, const QRectF& gutter,
         return;
     painter.setFont(lineNumberFont());
     painter.setPen(SystemColors::tertiaryLabel(colors));
-    painter.drawText(QRectF(gutter.left(), gutter.top(), DiffMetrics::lineNumberWidth, gutter.height()),
+    painter.drawText(QRectF(gutter.left(), gutter.top(), numberWidth, gutter.height()),
                      Qt::AlignRight | Qt::AlignVCenter, QString::number(*value));
 }
 
@@ -206,6 +207,16 @@ void DiffRowsView::paintFileRow(QPainter& painter, qint64 row, int side, const Q
 void DiffRowsView::paintSeparator(QPainter& painter, qreal x, const QRectF& rowRect) const {
     painter.fillRect(QRectF(x, rowRect.top(), DiffMetrics::separatorWidth, rowRect.height()),
                      SystemColors::separator(palette()));
+}
+
+void DiffRowsView::fitLineNumbers(const QList<PresentedDiffLine>& lines) {
+    qint64 largest = 0;
+    for (const PresentedDiffLine& line : lines)
+        largest = std::max({largest, line.oldLine.value_or(0), line.newLine.value_or(0)});
+    // As much room before the widest number as after it.
+    const qreal needed = QFontMetricsF(lineNumberFont()).horizontalAdvance(QString::number(largest)) +
+                         DiffMetrics::lineNumberTrailingPadding;
+    numberWidth = qMax(DiffMetrics::lineNumberWidth, std::ceil(needed));
 }
 
 qreal DiffRowsView::measuredWidth(const QString& expanded) const {

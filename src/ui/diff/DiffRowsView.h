@@ -27,6 +27,9 @@ public:
     std::pair<qint64, qint64> paintedRows() const { return lastPaintedRows; }
     // Scrolls so that the row stands at the top, or as near to it as the rows below it allow.
     void scrollToRow(qint64 row);
+    // A line-number gutter: its number frame, at least the usual one, and the padding after it.
+    qreal lineNumberWidth() const { return numberWidth; }
+    qreal gutterWidth() const { return numberWidth + DiffMetrics::lineNumberTrailingPadding; }
 
     bool hasSelection() const;
     QString selectedText() const;
@@ -58,6 +61,9 @@ protected:
     void paintFileRow(QPainter& painter, qint64 row, int side, const QString& path, qreal x,
                       const QRectF& rowRect);
     void paintSeparator(QPainter& painter, qreal x, const QRectF& rowRect) const;
+    // Widens the gutters for the largest number these lines carry, so that no number is cut at the
+    // gutter's leading edge (a file of a million lines and more).
+    void fitLineNumbers(const QList<PresentedDiffLine>& lines);
     qreal measuredWidth(const QString& expanded) const;
     qreal viewWidth() const { return viewport()->width(); }
     void documentChanged();
@@ -100,6 +106,7 @@ private:
     // The file rows' symbol, drawn once for the palette.
     QPixmap fileSymbol;
     std::pair<qint64, qint64> lastPaintedRows{0, 0};
+    qreal numberWidth = DiffMetrics::lineNumberWidth;
 };
 
 } // namespace tandril

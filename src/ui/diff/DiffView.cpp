@@ -137,9 +137,10 @@ void DiffView::selectLayout(DiffLayout chosen) {
 QString DiffView::title() const {
     if (model.tab() == WorkspaceTab::changes)
         return model.selectedFile() ? model.selectedFile()->path : QStringLiteral("Diff");
-    // Without an entry the pane shows a comparison whole, whichever of its files is chosen in the list.
+    // Without an entry the pane shows a comparison whole, whichever of its files is chosen in the list; with
+    // no comparison either (no history yet, a read that failed) it shows nothing and names nothing.
     if (!model.selectedChangeset())
-        return QStringLiteral("Comparison");
+        return shownDocument.text.isEmpty() ? QStringLiteral("Diff") : QStringLiteral("Comparison");
     if (model.selectedChangesetFile())
         return model.selectedChangesetFile()->path;
     return model.selectedChangeset()->summary;

@@ -12,6 +12,7 @@ SplitDiff::SplitDiff(QWidget* parent)
 void SplitDiff::setRows(const QList<SplitDiffLine>& rows, const QList<PresentedDiffLine>& lines) {
     splitRows = rows;
     unifiedLines = lines;
+    fitLineNumbers(unifiedLines);
     documentChanged();
 }
 
@@ -33,7 +34,7 @@ int SplitDiff::sideAt(qreal contentX) const {
 }
 
 qreal SplitDiff::textOrigin(int side) const {
-    return side * (paneWidth() + DiffMetrics::separatorWidth) + DiffMetrics::splitTextStart;
+    return side * (paneWidth() + DiffMetrics::separatorWidth) + textStart();
 }
 
 void SplitDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
@@ -44,8 +45,7 @@ void SplitDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
                           rowRect.height());
         painter.save();
         painter.setClipRect(band, Qt::IntersectClip);
-        paintFileRow(painter, row, 0, left->text.toString(), rowRect.left() + DiffMetrics::splitTextStart,
-                     band);
+        paintFileRow(painter, row, 0, left->text.toString(), rowRect.left() + textStart(), band);
         painter.restore();
         return;
     }
@@ -58,12 +58,10 @@ void SplitDiff::paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) {
         painter.setClipRect(paneRect, Qt::IntersectClip);
         painter.fillRect(paneRect,
                          shown ? rowBackground(shown->kind, colors) : SystemColors::textBackground(colors));
-        paintLineNumber(painter,
-                        QRectF(paneRect.left(), paneRect.top(), DiffMetrics::gutterWidth, paneRect.height()),
+        paintLineNumber(painter, QRectF(paneRect.left(), paneRect.top(), gutterWidth(), paneRect.height()),
                         SplitDiffPane::number(shown, side == 0 ? SplitSide::left : SplitSide::right));
-        paintSeparator(painter, paneRect.left() + DiffMetrics::gutterWidth, rowRect);
-        paintText(painter, row, side, SplitDiffPane::text(shown),
-                  paneRect.left() + DiffMetrics::splitTextStart, rowRect,
+        paintSeparator(painter, paneRect.left() + gutterWidth(), rowRect);
+        paintText(painter, row, side, SplitDiffPane::text(shown), paneRect.left() + textStart(), rowRect,
                   shown ? textColor(shown->kind, colors) : SystemColors::primaryLabel(colors));
         painter.restore();
     }

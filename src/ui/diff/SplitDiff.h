@@ -19,6 +19,8 @@ public:
     const QList<SplitDiffLine>& rows() const { return splitRows; }
     qint64 rowCount() const override { return splitRows.size(); }
     qreal paneWidth() const { return DiffMetrics::splitPaneWidth(viewWidth()); }
+    // Where the text starts within a pane: after its gutter and the separator.
+    qreal textStart() const { return gutterWidth() + DiffMetrics::separatorWidth + DiffMetrics::textPadding; }
 
 protected:
     std::optional<QString> sideText(qint64 row, int side) const override;

@@ -18,12 +18,16 @@ public:
     void setLines(const QList<PresentedDiffLine>& lines);
     const QList<PresentedDiffLine>& lines() const { return rowLines; }
     qint64 rowCount() const override { return rowLines.size(); }
+    // Where the text starts within a row: after both gutters and their separator.
+    qreal textStart() const {
+        return 2 * gutterWidth() + DiffMetrics::separatorWidth + DiffMetrics::textPadding;
+    }
 
 protected:
     std::optional<QString> sideText(qint64 row, int side) const override;
     int sideCount() const override { return 1; }
     int sideAt(qreal) const override { return 0; }
-    qreal textOrigin(int) const override { return DiffMetrics::unifiedTextStart; }
+    qreal textOrigin(int) const override { return textStart(); }
     qreal naturalContentWidth() const override;
     void paintRow(QPainter& painter, qint64 row, const QRectF& rowRect) override;
 

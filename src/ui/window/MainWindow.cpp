@@ -35,6 +35,10 @@ MainWindow::MainWindow(AppModel& model, UserDefaults& defaults, ContentView::Wor
     contentView = new ContentView(model, defaults, ContentView::ColumnVisibility::all, showToolbar,
                                   std::move(workspace));
     setCentralWidget(contentView);
+    // The window opens with the focus in the sidebar, where the user chooses what the rest shows. Left to
+    // Qt, it went to the first control that took it in the order the widgets were built, a toolbar button
+    // or the diff pane's settings button, which then showed its ring for no reason.
+    contentView->sidebar()->treeView()->setFocus(Qt::OtherFocusReason);
     menus = new MenuCommands(model, defaults, menuBar(), *contentView, this);
     connect(menus, &MenuCommands::settingsRequested, this, &MainWindow::settingsRequested);
     connect(menus, &MenuCommands::quitRequested, this, &QWidget::close);

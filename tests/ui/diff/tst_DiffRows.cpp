@@ -33,6 +33,8 @@ private Q_SLOTS:
     void fileRowsSpanTheRow();
     void dragSelectsAndCopies();
     void splitSelectionStaysOnOneSide();
+    void lineNumbersFitTheirGutter_data();
+    void lineNumbersFitTheirGutter();
 };
 
 void DiffRowsTest::splitPaneNumberAndText_data() {
@@ -293,6 +295,59 @@ void DiffRowsTest::splitSelectionStaysOnOneSide() {
     QCOMPARE(view.selectedText(), QStringLiteral("new\n"));
     view.selectAll();
     QCOMPARE(view.selectedText(), QStringLiteral("old\ngone\nboth"));
+}
+
+void DiffRowsTest::lineNumbersFitTheirGutter_data() {
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<qint64>("number");
+    QTest::newRow("unified, short file") << false << qint64(999);
+    QTest::newRow("unified, a million lines") << false << qint64(1234567);
+    QTest::newRow("unified, a billion lines") << false << qint64(123456789);
+    QTest::newRow("split, a million lines") << true << qint64(1234567);
+}
+
+// The largest number of a document fits its gutter with room before it: a 7-digit number was cut at the
+// gutter's leading edge, and the new gutter's number ran into the old one's.
+void DiffRowsTest::lineNumbersFitTheirGutter() {
+    QFETCH(bool, split);
+    QFETCH(qint64, number);
+    const QList<PresentedDiffLine> lines{diffLine(0, DiffLineKind::deletion, "-old", number, {}),
+                                         diffLine(1, DiffLineKind::addition, "+new", {}, number)};
+    std::unique_ptr<DiffRowsView> view;
+    qreal textStart = 0;
+    if (split) {
+        auto* rows = new SplitDiff;
+        rows->setRows({{0, 0, 1, false}}, lines);
+        textStart = rows->textStart();
+        view.reset(rows);
+    } else {
+        auto* rows = new UnifiedDiff;
+        rows->setLines(lines);
+        textStart = rows->textStart();
+        view.reset(rows);
+    }
+    const qreal numberWidth =
+        QFontMetricsF(DiffRowsView::lineNumberFont()).horizontalAdvance(QString::number(number));
+    QVERIFY2(view->lineNumberWidth() >= numberWidth + DiffMetrics::lineNumberTrailingPadding,
+             qPrintable(QString::number(view->lineNumberWidth())));
+    QCOMPARE(view->gutterWidth(), view->lineNumberWidth() + DiffMetrics::lineNumberTrailingPadding);
+    QCOMPARE(textStart, (split ? 1 : 2) * view->gutterWidth() + 1.0 + 9.0);
+    if (number < 100000)
+        QCOMPARE(view->lineNumberWidth(), DiffMetrics::lineNumberWidth);
+
+    // Drawn: the first columns of the gutter hold no ink of the number, on either row.
+    view->resize(900, 100);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QImage image = view->viewport()->grab().toImage();
+    for (int row = 0; row < 2; ++row) {
+        const int top = row * 21;
+        const QRgb background = image.pixel(0, top + 1);
+        for (int y = top + 1; y < top + 20; ++y) {
+            for (int x = 0; x < 3; ++x)
+                QCOMPARE(image.pixel(x, y), background);
+        }
+    }
 }
 
 QTEST_MAIN(DiffRowsTest)

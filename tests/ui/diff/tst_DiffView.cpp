@@ -102,7 +102,13 @@ void DiffViewTest::title() {
                                       WorkingFile{QStringLiteral("src/main.c"), FileState::modified});
     QCOMPARE(view.title(), QStringLiteral("src/main.c"));
     fixture.model.setTab(WorkspaceTab::history);
+    // Nothing to show on the History tab (no entry, no comparison): the pane names no comparison.
+    QCOMPARE(view.title(), QStringLiteral("Diff"));
+    view.setDocument(longDocument(3));
     QCOMPARE(view.title(), QStringLiteral("Comparison"));
+    view.setDocument(PresentedDiffDocument::empty());
+    QCOMPARE(view.title(), QStringLiteral("Diff"));
+    view.setDocument(longDocument(3));
     Changeset entry;
     entry.summary = QStringLiteral("Fix the parser");
     fixture.model.setSelectedChangeset(entry);

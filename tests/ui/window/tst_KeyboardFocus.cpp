@@ -57,6 +57,32 @@ bool showsTheChange(const QImage& withFocus, const QImage& without) {
     return changed >= std::min(perimeter, 200);
 }
 
+// A window on a Git repository with a branch besides the current one and a changed file, shown and active,
+// its changes read.
+struct WindowOnAChange {
+    test::ScratchRepository repository{RepositoryKind::git};
+    test::ScriptedServices scripted;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MainWindow> window;
+
+    bool open(const QString& appearance) {
+        repository.write(QStringLiteral("notes.txt"), "first\n");
+        repository.commitAll(QStringLiteral("First"));
+        repository.git({"branch", "topic"});
+        repository.write(QStringLiteral("notes.txt"), "second\n");
+        scripted.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
+        scripted.defaults().setString(buttonAppearanceKey, appearance);
+        model = std::make_unique<AppModel>(scripted.services());
+        if (!test::waitUntilIdle(*model))
+            return false;
+        window = std::make_unique<MainWindow>(*model, scripted.defaults());
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get()) && test::waitUntilIdle(*model) &&
+               QTest::qWaitFor([this] { return !model->files().isEmpty(); });
+    }
+};
+
 struct FocusRound {
     QStringList chain;
     QStringList unmarked;
@@ -119,22 +145,9 @@ private Q_SLOTS:
         if (dark)
             QApplication::setPalette(test::fusionDarkPalette());
 
-        test::ScratchRepository repository(RepositoryKind::git);
-        repository.write(QStringLiteral("notes.txt"), "first\n");
-        repository.commitAll(QStringLiteral("First"));
-        repository.git({"branch", "topic"});
-        repository.write(QStringLiteral("notes.txt"), "second\n");
-        test::ScriptedServices scripted;
-        scripted.defaults().setData(AppModel::defaultsKey, encodeRepositories({repository.repository()}));
-        scripted.defaults().setString(buttonAppearanceKey, appearance);
-        AppModel model(scripted.services());
-        QVERIFY(test::waitUntilIdle(model));
-        MainWindow window(model, scripted.defaults());
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QVERIFY(test::waitUntilIdle(model));
-        QTRY_VERIFY(!model.files().isEmpty());
+        WindowOnAChange opened;
+        QVERIFY(opened.open(appearance));
+        MainWindow& window = *opened.window;
         auto* changes = window.findChild<ChangesView*>();
         QVERIFY(changes);
         // A summary, so that the commit button can be pressed and takes the focus.
@@ -159,6 +172,18 @@ private Q_SLOTS:
                      qPrintable(describe(control) + QStringLiteral(" not in ") +
                                 chain.join(QStringLiteral(", "))));
         QVERIFY2(round.unmarked.isEmpty(), qPrintable(round.failure()));
+    }
+
+    // The window opens with the focus in the sidebar, where the user chooses what the rest shows, and keeps
+    // it there once the selected repository's workspace is built: it went to the diff pane's settings
+    // button, which then showed its ring for no reason.
+    void theWindowOpensWithTheFocusInTheSidebar() {
+        WindowOnAChange opened;
+        QVERIFY(opened.open(rawValue(ButtonAppearance::system)));
+        auto* sidebar = opened.window->content()->sidebar()->findChild<QTreeView*>();
+        QVERIFY(sidebar);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(describe(QApplication::focusWidget()), describe(sidebar));
     }
 
     // The branch picker's filter and its create button show the focus too.
