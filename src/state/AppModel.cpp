@@ -144,7 +144,7 @@ void AppModel::setDiff(PresentedDiffDocument value) {
         FreedMemory::returnToSystem();
 }
 
-void AppModel::setPreviewImage(std::optional<QImage> value) {
+void AppModel::setPreviewImage(std::optional<ShownPicture> value) {
     assign(previewImageValue, std::move(value), &AppModel::previewImageChanged);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "state/AppServices.h"
 #include "state/BackgroundWork.h"
+#include "state/Pictures.h"
 #include "state/PresentedError.h"
 #include "state/ReadFailure.h"
 #include "state/RefreshOrder.h"
@@ -81,8 +82,8 @@ class AppModel final : public QObject {
     Q_PROPERTY(QSet<QString> selectedFilePaths READ selectedFilePaths WRITE setSelectedFilePaths NOTIFY
                    selectedFilePathsChanged)
     Q_PROPERTY(tandril::PresentedDiffDocument diff READ diff WRITE setDiff NOTIFY diffChanged)
-    Q_PROPERTY(
-        std::optional<QImage> previewImage READ previewImage WRITE setPreviewImage NOTIFY previewImageChanged)
+    Q_PROPERTY(std::optional<tandril::ShownPicture> previewImage READ previewImage WRITE setPreviewImage
+                   NOTIFY previewImageChanged)
     Q_PROPERTY(bool isLoadingDiff READ isLoadingDiff WRITE setIsLoadingDiff NOTIFY isLoadingDiffChanged)
     Q_PROPERTY(bool showDiffLoadingIndicator READ showDiffLoadingIndicator WRITE setShowDiffLoadingIndicator
                    NOTIFY showDiffLoadingIndicatorChanged)
@@ -138,7 +139,7 @@ public:
     const std::optional<WorkingFile>& selectedChangesetFile() const { return selectedChangesetFileValue; }
     const QSet<QString>& selectedFilePaths() const { return selectedFilePathsValue; }
     const PresentedDiffDocument& diff() const { return diffValue; }
-    const std::optional<QImage>& previewImage() const { return previewImageValue; }
+    const std::optional<ShownPicture>& previewImage() const { return previewImageValue; }
     bool isLoadingDiff() const { return isLoadingDiffValue; }
     bool showDiffLoadingIndicator() const { return showDiffLoadingIndicatorValue; }
     WorkspaceTab tab() const { return tabValue; }
@@ -219,6 +220,11 @@ public:
     void setSelectedChangeFiles(const QSet<WorkingFile>& selection);
     void reloadWorkingFileSelection();
     static bool isImageFile(const QString& path);
+    // The diff pane draws a preview in a box of at most this many points a side. Its picture is decoded no
+    // larger than the box on the densest screen (the largest device pixel ratio of those attached when the
+    // load starts): a 5000 × 5000 photograph costs about 1 MB on a plain screen, not 100.
+    static constexpr int previewBoxPoints = 512;
+    static int previewPixels();
     // An empty diff reads "No textual diff is available for this file.".
     static QString textOrNoDiffNotice(const QString& diffText);
     // A diff of this many characters or more costs some tens of megabytes: once its output has been read,
@@ -447,7 +453,7 @@ private:
     void assignSelectedChangeFiles(QSet<WorkingFile> value);
     void setChangesetFiles(QList<WorkingFile> value);
     void setDiff(PresentedDiffDocument value);
-    void setPreviewImage(std::optional<QImage> value);
+    void setPreviewImage(std::optional<ShownPicture> value);
     void setIsLoadingDiff(bool value);
     void setShowDiffLoadingIndicator(bool value);
     void setIsBusy(bool value);
@@ -491,7 +497,7 @@ private:
     void scheduleFileSelection(const WorkingFile& file);
     void startDiffLoading();
     void finishDiffLoading();
-    void applyImagePreview(const std::optional<QImage>& picture, const Repository& repository,
+    void applyImagePreview(const FittedPicture& picture, const Repository& repository,
                            const WorkingFile& file);
     void loadWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file,
                              const Repository& repository);
@@ -499,16 +505,16 @@ private:
     void showIndicatorAfterDelay();
     void loadPendingSelection(const std::shared_ptr<TaskHandle>& task, const WorkingFile& file);
     void clearWorkingFilePane();
-    // Shows the preview image, or the text that says the file's bytes are no image. The bytes are decoded
-    // by the work that read them, off the main thread (readPicture: a picture in them may name files that
-    // must not be opened).
-    void showPreview(const std::optional<QImage>& picture);
+    // Shows the preview image, or the text that says the file's bytes are no image or too large a one. The
+    // bytes are decoded by the work that read them, off the main thread (readPictureFitting: a picture in
+    // them may name files that must not be opened), no larger than previewPixels.
+    void showPreview(const FittedPicture& picture);
 
     // History.
     // Whether the History tab still shows that file of that entry of the repository.
     bool isShowingChangesetFile(const Repository& repository, const Changeset& changeset,
                                 const WorkingFile& file) const;
-    void applyChangesetImagePreview(const std::optional<QImage>& picture, const Repository& repository,
+    void applyChangesetImagePreview(const FittedPicture& picture, const Repository& repository,
                                     const Changeset& changeset, const WorkingFile& file);
 
     // Sidebar folders and layout.
@@ -570,7 +576,7 @@ private:
     std::optional<WorkingFile> selectedChangesetFileValue;
     QSet<QString> selectedFilePathsValue;
     PresentedDiffDocument diffValue;
-    std::optional<QImage> previewImageValue;
+    std::optional<ShownPicture> previewImageValue;
     bool isLoadingDiffValue;
     bool showDiffLoadingIndicatorValue;
     WorkspaceTab tabValue;

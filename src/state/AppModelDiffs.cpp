@@ -10,8 +10,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QtMath>
 
 #include <cerrno>
 
@@ -19,14 +22,14 @@ namespace tandril {
 namespace {
 
 // Decoded from the file itself on the worker that opens it, not from a copy of its bytes.
-std::optional<QImage> readFilePicture(const QString& location) {
+FittedPicture readFilePicture(const QString& location, int side) {
     // A FIFO or a device (a link to /dev/zero, say) would block the read or never end it; it is no image,
     // even where it cannot be opened. A link to a regular file is followed, as a viewer of the file would.
     if (const std::unique_ptr<QFile> file = openRegularFile(location, SymbolicLinks::follow))
-        return readPicture(*file);
+        return readPictureFitting(*file, side);
     const int error = errno;
     if (const QFileInfo info(location); error == EINVAL || (info.exists() && !info.isFile()))
-        return std::nullopt;
+        return {};
     throw PlatformError(qt_error_string(error));
 }
 
@@ -63,6 +66,16 @@ bool AppModel::isImageFile(const QString& path) {
     return FileTypes::isImageExtension(FileTypes::pathExtension(path));
 }
 
+int AppModel::previewPixels() {
+    qreal ratio = 1.0;
+    // Without a GUI application (a test's core application) there are no screens to ask.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        for (const QScreen* screen : QGuiApplication::screens())
+            ratio = qMax(ratio, screen->devicePixelRatio());
+    }
+    return qCeil(previewBoxPoints * ratio);
+}
+
 void AppModel::selectFile(const WorkingFile& file) {
     if (!selectedRepositoryValue)
         return;
@@ -79,8 +92,9 @@ void AppModel::selectFile(const WorkingFile& file) {
         const QString location = RepositoryTools::filePath(repository.path, file.path);
         const QPointer<AppModel> model(this);
         performOperation(
-            QStringLiteral("Loading icon preview"), false, [location] { return readFilePicture(location); },
-            [model, repository, file](const std::optional<QImage>& picture) {
+            QStringLiteral("Loading icon preview"), false,
+            [location, side = previewPixels()] { return readFilePicture(location, side); },
+            [model, repository, file](const FittedPicture& picture) {
                 if (model)
                     model->applyImagePreview(picture, repository, file);
             },
@@ -167,7 +181,7 @@ void AppModel::failWorkingFileDiff(const std::shared_ptr<TaskHandle>& task, cons
     setPresentedError(PresentedError::make(QStringLiteral("Loading diff"), failure.message));
 }
 
-void AppModel::applyImagePreview(const std::optional<QImage>& picture, const Repository& repository,
+void AppModel::applyImagePreview(const FittedPicture& picture, const Repository& repository,
                                  const WorkingFile& file) {
     if (!isShowingWorkingFile(repository, file))
         return;
@@ -179,9 +193,11 @@ bool AppModel::isShowingWorkingFile(const Repository& repository, const WorkingF
     return tabValue == WorkspaceTab::changes && isSelected(repository) && selectedFileValue == file;
 }
 
-void AppModel::showPreview(const std::optional<QImage>& picture) {
-    if (picture)
-        setPreviewImage(*picture);
+void AppModel::showPreview(const FittedPicture& picture) {
+    if (picture.picture)
+        setPreviewImage(ShownPicture{*picture.picture, picture.size});
+    else if (picture.tooLarge)
+        setDiff(failedPreview(pictureTooLargeText(*picture.tooLarge)));
     else
         setDiff(PresentedDiffDocument(QStringLiteral("This image file could not be previewed.")));
 }

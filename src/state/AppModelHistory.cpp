@@ -76,11 +76,11 @@ void AppModel::selectChangesetFile(const WorkingFile& file, const Changeset& cha
         setDiff(PresentedDiffDocument::empty());
         performOperation(
             QStringLiteral("Loading icon preview"), false,
-            [file, changeset, repository] {
-                return readPicture(
-                    loadChangesetFileContents(file, changeset, repository.path, repository.kind));
+            [file, changeset, repository, side = previewPixels()] {
+                return readPictureFitting(
+                    loadChangesetFileContents(file, changeset, repository.path, repository.kind), side);
             },
-            [model, repository, changeset, file](const std::optional<QImage>& picture) {
+            [model, repository, changeset, file](const FittedPicture& picture) {
                 if (model)
                     model->applyChangesetImagePreview(picture, repository, changeset, file);
             },
@@ -126,7 +126,7 @@ bool AppModel::isShowingChangesetFile(const Repository& repository, const Change
            selectedChangesetValue == changeset && selectedChangesetFileValue == file;
 }
 
-void AppModel::applyChangesetImagePreview(const std::optional<QImage>& picture, const Repository& repository,
+void AppModel::applyChangesetImagePreview(const FittedPicture& picture, const Repository& repository,
                                           const Changeset& changeset, const WorkingFile& file) {
     if (!isShowingChangesetFile(repository, changeset, file))
         return;

@@ -77,23 +77,25 @@ bool isSelfContained(const QByteArray& picture, int depth) {
     return !isSvg(format) || selfContainedDocument(picture, format, depth);
 }
 
-// No side of the picture read is more than fitting's (never enlarged, the proportions kept), when fitting is
-// set and the picture states its size.
-std::optional<QImage> decoded(QImageReader& reader, std::optional<int> fitting = std::nullopt) {
+// No side of the picture read is more than fitting's (never enlarged, the proportions kept), when the picture
+// states its size.
+FittedPicture decoded(QImageReader& reader, int fitting) {
     reader.setAutoTransform(true);
-    if (fitting) {
-        const QSize stated = reader.size();
-        if (stated.isValid() && (stated.width() > *fitting || stated.height() > *fitting))
-            reader.setScaledSize(
-                stated.scaled(*fitting, *fitting, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    }
+    const QSize stated = reader.size();
+    if (stated.isValid() && (stated.width() > fitting || stated.height() > fitting))
+        reader.setScaledSize(stated.scaled(fitting, fitting, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage image = reader.read();
     if (image.isNull())
-        return std::nullopt;
-    return image;
+        return {};
+    // The stated size is the one stored, before the orientation turns the picture.
+    QSize size = image.size();
+    if (stated.isValid())
+        size =
+            reader.transformation() & QImageIOHandler::TransformationRotate90 ? stated.transposed() : stated;
+    return {image, size, std::nullopt};
 }
 
-std::optional<QImage> readPicture(QIODevice& device, std::optional<int> fitting) {
+FittedPicture readPicture(QIODevice& device, int fitting) {
     const qint64 start = device.pos();
     QImageReader reader(&device);
     const QByteArray format = reader.format();
@@ -101,12 +103,12 @@ std::optional<QImage> readPicture(QIODevice& device, std::optional<int> fitting)
         return decoded(reader, fitting);
     const qint64 size = device.size() - start;
     if (device.isSequential() || size > documentLimit || !device.seek(start))
-        return std::nullopt;
+        return {};
     const QByteArray bytes = device.read(size);
     // What was judged is exactly what is decoded: the document itself, already inflated.
     std::optional<QByteArray> document = selfContainedDocument(bytes, format, 0);
     if (!document)
-        return std::nullopt;
+        return {};
     QBuffer buffer(&*document);
     buffer.open(QIODevice::ReadOnly);
     QImageReader svg(&buffer, "svg");
@@ -132,29 +134,22 @@ std::optional<QSize> beyondAllocationLimit(QIODevice& device, qint64 start) {
 
 } // namespace
 
-std::optional<QImage> readPicture(QIODevice& device) {
-    return readPicture(device, std::nullopt);
-}
-
-std::optional<QImage> readPicture(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readPicture(buffer);
-}
-
 FittedPicture readPictureFitting(QIODevice& device, int side) {
     const qint64 start = device.pos();
-    FittedPicture result{readPicture(device, side), std::nullopt};
+    FittedPicture result = readPicture(device, side);
     if (!result.picture)
         result.tooLarge = beyondAllocationLimit(device, start);
     return result;
 }
 
-QString pictureTooLargeMessage(QSize stated) {
-    return QStringLiteral("The image is too large to read (%1 × %2 pixels). Choose a smaller image file.")
+QString pictureTooLargeText(QSize stated) {
+    return QStringLiteral("The image is too large to read (%1 × %2 pixels).")
         .arg(stated.width())
         .arg(stated.height());
+}
+
+QString pictureTooLargeMessage(QSize stated) {
+    return pictureTooLargeText(stated) + QStringLiteral(" Choose a smaller image file.");
 }
 
 FittedPicture readPictureFitting(const QByteArray& bytes, int side) {

@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
+#include "support/LargePictures.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/ScriptedServices.h"
@@ -139,18 +140,36 @@ private Q_SLOTS:
         QCOMPARE(f.model.changesetFiles(), (QList<WorkingFile>{{QStringLiteral("a.txt"), FileState::added}}));
     }
 
+    // A committed picture is kept no larger than the pane draws it, with the size it has, as a working
+    // file's is.
     void imageFilesOfAnEntry_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("removedInEntry");
-        QTest::addColumn<bool>("preview");
-        QTest::newRow("image") << test::pngImage(QSize(4, 4)) << false << true;
-        QTest::newRow("removed image shows what it was") << test::pngImage(QSize(4, 4)) << true << true;
-        QTest::newRow("bytes that are no image") << QByteArray("text, not pixels\n") << false << false;
+        QTest::addColumn<QSize>("kept");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("text");
+        const int side = AppModel::previewPixels();
+        const QSize none;
+        QTest::newRow("image") << test::pngImage(QSize(4, 4)) << false << QSize(4, 4) << QSize(4, 4)
+                               << QString();
+        QTest::newRow("removed image shows what it was")
+            << test::pngImage(QSize(4, 4)) << true << QSize(4, 4) << QSize(4, 4) << QString();
+        QTest::newRow("7000 × 7000") << test::pngImage(QSize(7000, 7000)) << false << QSize(side, side)
+                                     << QSize(7000, 7000) << QString();
+        QTest::newRow("too large to read")
+            << test::emptyBmp(QSize(16000, 16000)) << false << none << none
+            << QStringLiteral("This image file could not be previewed.\n\nThe image is too large to read "
+                              "(16000 × 16000 pixels).");
+        QTest::newRow("bytes that are no image") << QByteArray("text, not pixels\n") << false << none << none
+                                                 << QStringLiteral("This image file could not be previewed.");
     }
     void imageFilesOfAnEntry() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, removedInEntry);
-        QFETCH(bool, preview);
+        QFETCH(QSize, kept);
+        QFETCH(QSize, size);
+        QFETCH(QString, text);
+        const bool preview = kept.isValid();
         ScratchRepository repository(RepositoryKind::git);
         repository.write(QStringLiteral("pic.png"), bytes);
         repository.commitAll(QStringLiteral("Picture"));
@@ -163,15 +182,17 @@ private Q_SLOTS:
         QStringList seen;
         titles(f.model, seen);
         QTRY_VERIFY(f.settled() && f.model.selectedChangesetFile().has_value());
-        QTRY_VERIFY(f.settled());
+        QTRY_VERIFY_WITH_TIMEOUT(f.settled(), 20000);
         QCOMPARE(seen.last(), QStringLiteral("Loading icon preview"));
         QCOMPARE(f.model.selectedChangesetFile()->state,
                  removedInEntry ? FileState::removed : FileState::added);
         QCOMPARE(f.model.previewImage().has_value(), preview);
-        if (preview)
-            QCOMPARE(f.model.previewImage()->size(), QSize(4, 4));
-        else
-            QCOMPARE(f.model.diff().text, QStringLiteral("This image file could not be previewed."));
+        if (preview) {
+            QCOMPARE(f.model.previewImage()->image.size(), kept);
+            QCOMPARE(f.model.previewImage()->size, size);
+        } else {
+            QCOMPARE(f.model.diff().text, text);
+        }
     }
 
     void failuresCarryTheLoadsTitle_data() {

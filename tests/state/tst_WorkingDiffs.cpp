@@ -1,5 +1,6 @@
 #include "state/AppModel.h"
 #include "support/AppModelTaskSeam.h"
+#include "support/LargePictures.h"
 #include "support/ModelFixture.h"
 #include "support/ScratchRepository.h"
 #include "support/Watchdog.h"
@@ -224,48 +225,73 @@ private Q_SLOTS:
         QCOMPARE(f.model.isLoadingDiff(), true);
     }
 
+    // A picture is kept no larger than the pane draws it, whatever its file holds, with the size it has;
+    // one beyond Qt's allocation limit whole (7000 × 7000) is shown all the same, and one that cannot be
+    // read even so says why.
     void imagePreviews_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<FileState>("state");
-        QTest::addColumn<bool>("preview");
+        QTest::addColumn<QSize>("kept");
+        QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("text");
-        QTest::newRow("image") << "pic.png" << test::pngImage(QSize(3, 2)) << FileState::untracked << true
-                               << QString();
+        const int side = AppModel::previewPixels();
+        const QSize none;
+        QTest::newRow("image") << "pic.png" << test::pngImage(QSize(3, 2)) << FileState::untracked
+                               << QSize(3, 2) << QSize(3, 2) << QString();
         // Appended to the repository folder as it stands, never taken as a path of its own.
         QTest::newRow("leading slash stays in the repository")
-            << "/pic.png" << test::pngImage(QSize(3, 2)) << FileState::untracked << true << QString();
+            << "/pic.png" << test::pngImage(QSize(3, 2)) << FileState::untracked << QSize(3, 2) << QSize(3, 2)
+            << QString();
+        QTest::newRow("7000 × 7000") << "pic.png" << test::pngImage(QSize(7000, 7000)) << FileState::untracked
+                                     << QSize(side, side) << QSize(7000, 7000) << QString();
+        QTest::newRow("wide") << "pic.png" << test::pngImage(QSize(6000, 1500)) << FileState::modified
+                              << QSize(side, side / 4) << QSize(6000, 1500) << QString();
+        QTest::newRow("photograph turned by its orientation")
+            << "pic.jpg" << test::turnedJpeg(QSize(1200, 800)) << FileState::untracked
+            << QSize(1200, 800).scaled(side, side, Qt::KeepAspectRatio).transposed() << QSize(800, 1200)
+            << QString();
+        QTest::newRow("too large to read")
+            << "pic.bmp" << test::emptyBmp(QSize(16000, 16000)) << FileState::untracked << none << none
+            << QStringLiteral("This image file could not be previewed.\n\nThe image is too large to read "
+                              "(16000 × 16000 pixels).");
         QTest::newRow("bytes that are no image")
-            << "pic.png" << QByteArray("not a picture") << FileState::untracked << false
+            << "pic.png" << QByteArray("not a picture") << FileState::untracked << none << none
             << QStringLiteral("This image file could not be previewed.");
         QTest::newRow("removed image gets a diff")
-            << "pic.png" << QByteArray() << FileState::removed << false << "pic.png";
+            << "pic.png" << QByteArray() << FileState::removed << none << none << "pic.png";
     }
     void imagePreviews() {
         QFETCH(QString, path);
         QFETCH(QByteArray, bytes);
         QFETCH(FileState, state);
-        QFETCH(bool, preview);
+        QFETCH(QSize, kept);
+        QFETCH(QSize, size);
         QFETCH(QString, text);
+        const bool preview = kept.isValid();
         Fixture f;
-        if (state == FileState::removed) {
-            f.repository.write(QStringLiteral("pic.png"), test::pngImage(QSize(3, 2)));
+        const QString name = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (state != FileState::untracked) {
+            f.repository.write(name, test::pngImage(QSize(3, 2)));
             f.repository.commitAll(QStringLiteral("Picture"));
-            f.repository.remove(QStringLiteral("pic.png"));
-        } else {
-            f.repository.write(QStringLiteral("pic.png"), bytes);
         }
+        if (state == FileState::removed)
+            f.repository.remove(name);
+        else
+            f.repository.write(name, bytes);
         QSignalSpy busy(&f.model, &AppModel::isBusyChanged);
         f.model.selectFile({path, state});
         if (state != FileState::removed)
             QCOMPARE(f.model.activity(), QStringLiteral("Loading icon preview"));
-        QTRY_VERIFY(f.model.activity().isEmpty() && !f.model.isLoadingDiff());
+        QTRY_VERIFY_WITH_TIMEOUT(f.model.activity().isEmpty() && !f.model.isLoadingDiff(), 20000);
         QTRY_VERIFY(f.model.previewImage().has_value() == preview);
         QCOMPARE(busy.count(), 0);
-        if (preview)
-            QCOMPARE(f.model.previewImage()->size(), QSize(3, 2));
-        else
+        if (preview) {
+            QCOMPARE(f.model.previewImage()->image.size(), kept);
+            QCOMPARE(f.model.previewImage()->size, size);
+        } else {
             QTRY_VERIFY2(f.model.diff().text.contains(text), qPrintable(f.model.diff().text));
+        }
     }
 
     // What pic.png is decides what the preview shows: a picture, no image without an alert, or the

@@ -59,7 +59,7 @@ struct AppModelTaskSeam {
         model.setChangesetFiles(std::move(value));
     }
     static void setDiff(AppModel& model, PresentedDiffDocument value) { model.setDiff(std::move(value)); }
-    static void setPreviewImage(AppModel& model, std::optional<QImage> value) {
+    static void setPreviewImage(AppModel& model, std::optional<ShownPicture> value) {
         model.setPreviewImage(std::move(value));
     }
     static void setShowDiffLoadingIndicator(AppModel& model, bool value) {

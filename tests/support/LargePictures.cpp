@@ -1,5 +1,7 @@
 #include "LargePictures.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QtEndian>
 
 namespace tandril::test {
@@ -34,6 +36,25 @@ QByteArray emptyBmp(QSize size) {
     put32(0);
     bytes.append(QByteArray(palette, '\0'));
     bytes.append(pixels);
+    return bytes;
+}
+
+QByteArray turnedJpeg(QSize stored) {
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    // An Exif segment of one little-endian field, orientation (0x0112) 6: turned a quarter clockwise.
+    const QByteArray exif = QByteArray("Exif\0\0II*\0\x08\0\0\0\x01\0", 16) +
+                            QByteArray("\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 16);
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((exif.size() + 2) >> 8));
+    segment.append(char((exif.size() + 2) & 0xFF));
+    segment.append(exif);
+    // Right after the start-of-image marker, where a camera writes it.
+    bytes.insert(2, segment);
     return bytes;
 }
 

@@ -10,4 +10,8 @@ namespace tandril::test {
 // limit.
 QByteArray emptyBmp(QSize size);
 
+// A JPEG of one colour stored at that size, whose orientation says it is shown turned a quarter, as a
+// camera held upright stores a photograph.
+QByteArray turnedJpeg(QSize stored);
+
 } // namespace tandril::test

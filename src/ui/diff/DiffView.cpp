@@ -26,6 +26,9 @@
 
 namespace tandril {
 
+// The model decodes a preview no larger than the box this pane draws it in.
+static_assert(ImageFilePreview::maximumBox == AppModel::previewBoxPoints);
+
 DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& placeholder, QWidget* parent)
     : QWidget(parent)
     , model(appModel)
@@ -189,7 +192,7 @@ void DiffView::refresh() {
         rawText->clear();
     switch (shown) {
     case Content::preview:
-        preview->setImage(*model.previewImage());
+        preview->setImage(model.previewImage()->image, model.previewImage()->size);
         stack->setCurrentWidget(preview);
         break;
     case Content::loading:

@@ -16,8 +16,9 @@ ImageFilePreview::ImageFilePreview(QWidget* parent)
     viewport()->setAutoFillBackground(false);
 }
 
-void ImageFilePreview::setImage(const QImage& image) {
+void ImageFilePreview::setImage(const QImage& image, const QSize& size) {
     picture = QPixmap::fromImage(image);
+    pictureSize = size;
     viewport()->update();
 }
 
@@ -53,7 +54,7 @@ void ImageFilePreview::paintEvent(QPaintEvent*) {
     const QRectF boxRect(
         origin + QPointF((content.width() - box.width()) / 2, (content.height() - box.height()) / 2), box);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(imageRect(picture.deviceIndependentSize(), boxRect), picture, picture.rect());
+    painter.drawPixmap(imageRect(pictureSize, boxRect), picture, picture.rect());
 }
 
 void ImageFilePreview::resizeEvent(QResizeEvent* event) {

@@ -17,7 +17,8 @@ public:
 
     explicit ImageFilePreview(QWidget* parent = nullptr);
 
-    void setImage(const QImage& image);
+    // size is the picture's own, which image may be a reduced copy of: the proportions drawn are its.
+    void setImage(const QImage& image, const QSize& size);
 
     // min(max(side − 64, 128), 512) per axis.
     static QSizeF previewBox(const QSizeF& pane);
@@ -34,6 +35,7 @@ private:
     void updateScrollBars();
 
     QPixmap picture;
+    QSizeF pictureSize;
 };
 
 } // namespace tandril

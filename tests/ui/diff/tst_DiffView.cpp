@@ -44,7 +44,7 @@ void DiffViewTest::precedence() {
     QCOMPARE(view.content(), DiffView::Content::loading);
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    AppModelTaskSeam::setPreviewImage(fixture.model, image);
+    AppModelTaskSeam::setPreviewImage(fixture.model, ShownPicture{image, image.size()});
     QCOMPARE(view.content(), DiffView::Content::preview);
     AppModelTaskSeam::setPreviewImage(fixture.model, std::nullopt);
     AppModelTaskSeam::setShowDiffLoadingIndicator(fixture.model, false);
