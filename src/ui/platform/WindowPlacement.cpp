@@ -27,12 +27,21 @@ QMargins frameMargins(const QWidget& window) {
             frame.bottom() - client.bottom()};
 }
 
-// The row of a popup of that height under the anchor, or above it where the area has no room below.
-int underOrAbove(int height, const QRect& anchor, const QRect& area, int gap) {
-    int y = anchor.top() + anchor.height() + gap;
-    if (y + height > area.top() + area.height() && anchor.top() - gap - height >= area.top())
-        y = anchor.top() - gap - height;
-    return inside(y, height, area.top(), area.height());
+// The row of a popup of that height: under the anchor, or above it where only that keeps it inside the
+// window; failing both, the same inside the area.
+int underOrAbove(int height, const QRect& anchor, const QRect& window, const QRect& area, int gap) {
+    const int under = anchor.top() + anchor.height() + gap;
+    const int above = anchor.top() - gap - height;
+    for (const QRect& bound : {window.intersected(area), area}) {
+        const auto fits = [height, &bound](int y) {
+            return y >= bound.top() && y + height <= bound.top() + bound.height();
+        };
+        if (fits(under))
+            return under;
+        if (fits(above))
+            return above;
+    }
+    return inside(under, height, area.top(), area.height());
 }
 
 // The column of a popup of that width, from the one it would start at: inside the window where it is
@@ -93,7 +102,8 @@ QPoint centredOver(const QSize& size, const QRect& over, const QRect& area) {
 
 QPoint belowAnchor(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area, int gap) {
     const int x = anchor.left() + (anchor.width() - size.width()) / 2;
-    return {insideWindow(x, size.width(), window, area), underOrAbove(size.height(), anchor, area, gap)};
+    return {insideWindow(x, size.width(), window, area),
+            underOrAbove(size.height(), anchor, window, area, gap)};
 }
 
 QPoint menuAt(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area) {
@@ -101,7 +111,8 @@ QPoint menuAt(const QSize& size, const QRect& anchor, const QRect& window, const
     int x = anchor.left();
     if (x + size.width() > bound.left() + bound.width())
         x = anchor.left() + anchor.width() - size.width();
-    return {insideWindow(x, size.width(), window, area), underOrAbove(size.height(), anchor, area, 0)};
+    return {insideWindow(x, size.width(), window, area),
+            underOrAbove(size.height(), anchor, window, area, 0)};
 }
 
 void placeMenuUnderOnShow(QMenu* menu, const QWidget* button) {

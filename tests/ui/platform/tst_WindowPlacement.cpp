@@ -147,6 +147,10 @@ private Q_SLOTS:
             << QRect(-100, 100, 28, 24) << QRect(-300, 50, 940, 620) << QPoint(0, 124);
         QTest::addRow("no room below: above the anchor")
             << QRect(700, 800, 28, 24) << QRect(300, 50, 940, 900) << QPoint(700, 500);
+        QTest::addRow("under a button at the window's bottom: above it")
+            << QRect(400, 640, 28, 24) << QRect(300, 50, 940, 620) << QPoint(400, 340);
+        QTest::addRow("a window too short for the menu: under the button, on the screen")
+            << QRect(400, 100, 28, 24) << QRect(300, 50, 940, 200) << QPoint(400, 124);
         QTest::addRow("at a point with no room below: above it")
             << QRect(700, 900, 0, 0) << QRect(300, 50, 940, 900) << QPoint(700, 600);
     }
