@@ -2,9 +2,13 @@
 
 #include "model/Text.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 
 namespace tandril {
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr qint64 largest = std::numeric_limits<qint64>::max();
@@ -58,9 +62,27 @@ struct FileSection {
     bool copied = false;
     bool created = false;
     bool deleted = false;
-    // The row of git's "Binary files … differ" (hg's "Binary file … has changed"), where the section has it.
-    std::optional<qsizetype> binaryRow = std::nullopt;
+    // The header lines that say what changed (a mode, a move or copy, a binary file, a new or deleted
+    // file), by their index and their place in the text.
+    struct Note {
+        qint64 index;
+        qsizetype start;
+        qsizetype length;
+    };
+    QList<Note> notes = {};
 };
+
+// Whether a header line of a file's section says what changed, as git and hg --git write them: not the
+// lines that name the file or its blobs, nor the data of a binary patch.
+bool saysWhatChanged(QStringView line) {
+    static constexpr std::array prefixes{
+        "old mode "_L1,          "new mode "_L1,         "new file mode "_L1,
+        "deleted file mode "_L1, "similarity index "_L1, "dissimilarity index "_L1,
+        "rename from "_L1,       "rename to "_L1,        "copy from "_L1,
+        "copy to "_L1,           "Binary file"_L1,       "GIT binary patch"_L1};
+    return std::ranges::any_of(prefixes,
+                               [line](QLatin1StringView prefix) { return line.startsWith(prefix); });
+}
 
 // The byte a backslash and this character stand for in C's quoted form: \" and \\ stand for
 // themselves.
@@ -273,6 +295,16 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
             files->append({file.movedTo.isEmpty() ? shown : unquoted(file.movedTo), sectionState(file)});
         rows[file.row].text = DiffRowText(std::move(shown));
     };
+    // A section without a hunk (a binary file, a mode change, a whole rename, an empty file added or
+    // deleted) shows under its file row the tool's lines that say what changed, as header rows of neither
+    // side, or the row would name the file over nothing.
+    const auto sayWhatChanged = [&rows, &text](const FileSection& file) {
+        if (rows.size() != file.row + 1)
+            return;
+        for (const FileSection::Note& note : file.notes)
+            rows.append({note.index, DiffRowText(text, note.start, note.length), std::nullopt, std::nullopt,
+                         DiffLineKind::hunk});
+    };
 
     qint64 index = 0;
     for (qsizetype start = 0; start <= text.size(); ++index) {
@@ -281,7 +313,8 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
             end = text.size();
         const QStringView line = QStringView(text).sliced(start, end - start);
         // What a row of this line shows: the line, shared with the text rather than copied.
-        const auto lineText = [&text, start, &line] { return DiffRowText(text, start, line.size()); };
+        const qsizetype lineStart = start;
+        const auto lineText = [&text, lineStart, &line] { return DiffRowText(text, lineStart, line.size()); };
         start = end + 1;
         const bool inHunk = oldRemaining > 0 || newRemaining > 0;
         const bool isNewFileHeader = !inHunk && afterOldFileHeader && line.startsWith(QLatin1String("+++"));
@@ -313,28 +346,26 @@ QList<PresentedDiffLine> readDiff(const QString& text, DiffFileRows fileRows, QL
             // No line inside a hunk starts with a letter: this starts the next file.
             if (section) {
                 nameFile(*section);
+                sayWhatChanged(*section);
                 severalFiles = true;
             }
             section = FileSection{rows.size(), line, {}, {}, {}, {}};
             rows.append({index, DiffRowText(), std::nullopt, std::nullopt, DiffLineKind::file});
-        } else if (!inHunk && section && line.startsWith(QLatin1String("Binary file"))) {
-            // A binary file's section has no hunk: under its file row this line says that it changed,
-            // as a header row of neither side, or the row would name the file over nothing.
-            section->binaryRow = rows.size();
-            rows.append({index, lineText(), std::nullopt, std::nullopt, DiffLineKind::hunk});
         } else if (!inHunk && section) {
             noteFileHeader(*section, line);
+            if (saysWhatChanged(line))
+                section->notes.append({index, lineStart, line.size()});
         }
     }
     if (!section)
         return rows;
     nameFile(*section);
     if (!severalFiles && fileRows == DiffFileRows::whenSeveral) {
-        // A view of one binary file shows the tool's own text whole, which says more than its one line.
-        if (section->binaryRow)
-            rows.removeAt(*section->binaryRow);
+        // A view of one file without a hunk shows the tool's own text whole, which says all its lines do.
         // Usually the first row, whose removal moves nothing.
         rows.removeAt(section->row);
+    } else {
+        sayWhatChanged(*section);
     }
     return rows;
 }

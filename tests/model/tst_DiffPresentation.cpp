@@ -289,8 +289,8 @@ private Q_SLOTS:
                               {8, 13, u"café.txt"_s},
                               {12, 19, u"gone.txt"_s},
                               {15, 25, u"img.png"_s},
-                              {16, 31, u"my file.txt"_s},
-                              {20, 37, u"old.txt → new.txt"_s}}
+                              {17, 31, u"my file.txt"_s},
+                              {21, 37, u"old.txt → new.txt"_s}}
             << QList<FileRow>{} << QList<WorkingFile>{{u"a.txt"_s, modified},    {u"added.txt"_s, added},
                                                       {u"café.txt"_s, modified}, {u"gone.txt"_s, removed},
                                                       {u"img.png"_s, modified},  {u"my file.txt"_s, modified},
@@ -299,7 +299,7 @@ private Q_SLOTS:
             << u"diff --git \"a/d\\303\\251j\\303\\240.txt\" b/plain.txt\nsimilarity index 100%\n"
                "rename from \"d\\303\\251j\\303\\240.txt\"\nrename to plain.txt\n"
                "diff --git x.txt x.txt\n--- x.txt\n+++ x.txt\n@@ -1 +1 @@\n-a\n+b\n"_s
-            << QList<FileRow>{{0, 0, u"déjà.txt → plain.txt"_s}, {1, 4, u"x.txt"_s}} << QList<FileRow>{}
+            << QList<FileRow>{{0, 0, u"déjà.txt → plain.txt"_s}, {4, 4, u"x.txt"_s}} << QList<FileRow>{}
             << QList<WorkingFile>{{u"plain.txt"_s, modified}, {u"x.txt"_s, modified}};
         QTest::newRow("one file with a rename and a change")
             << u"diff --git a/old.txt b/new.txt\nsimilarity index 80%\nrename from old.txt\n"
@@ -367,7 +367,7 @@ private Q_SLOTS:
     // Under a binary file's row, which no hunk follows, the tool's line says that the file changed; a
     // diff of that one file alone keeps no rows, so that its whole text shows. The row stood over nothing,
     // and a comparison that changed a picture showed its name and then the next file's.
-    void binaryFileSaysItChanged_data() {
+    void fileWithoutHunkSaysWhatChanged_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<DiffFileRows>("named");
         QTest::addColumn<QStringList>("rows");
@@ -388,9 +388,44 @@ private Q_SLOTS:
         QTest::newRow("alone, every file named")
             << gitBinary << DiffFileRows::always
             << QStringList{u"i.png"_s, u"Binary files a/i.png and b/i.png differ"_s};
+        // As git and hg --git write a file whose mode alone changed, a whole rename and an empty new file.
+        const QString mode = u"diff --git a/m.sh b/m.sh\nold mode 100644\nnew mode 100755\n"_s;
+        const QStringList modeRows{u"m.sh"_s, u"old mode 100644"_s, u"new mode 100755"_s};
+        QTest::newRow("mode, among others")
+            << mode + text << DiffFileRows::whenSeveral
+            << modeRows + QStringList{u"t.txt"_s, u"@@ -1 +1 @@"_s, u"-a"_s, u"+b"_s};
+        QTest::newRow("mode, last") << text + mode << DiffFileRows::whenSeveral
+                                    << QStringList{u"t.txt"_s, u"@@ -1 +1 @@"_s, u"-a"_s, u"+b"_s} + modeRows;
+        QTest::newRow("mode, alone") << mode << DiffFileRows::whenSeveral << QStringList{};
+        const QString rename = u"diff --git a/r.txt b/s.txt\nrename from r.txt\nrename to s.txt\n"_s;
+        QTest::newRow("hg rename, among others") << rename + text << DiffFileRows::whenSeveral
+                                                 << QStringList{u"r.txt → s.txt"_s,
+                                                                u"rename from r.txt"_s,
+                                                                u"rename to s.txt"_s,
+                                                                u"t.txt"_s,
+                                                                u"@@ -1 +1 @@"_s,
+                                                                u"-a"_s,
+                                                                u"+b"_s};
+        QTest::newRow("git rename, every file named")
+            << u"diff --git a/r.txt b/s.txt\nsimilarity index 100%\nrename from r.txt\nrename to s.txt\n"_s
+            << DiffFileRows::always
+            << QStringList{u"r.txt → s.txt"_s, u"similarity index 100%"_s, u"rename from r.txt"_s,
+                           u"rename to s.txt"_s};
+        QTest::newRow("git empty file, among others")
+            << u"diff --git a/e.txt b/e.txt\nnew file mode 100644\nindex 0000000..e69de29\n"_s + text
+            << DiffFileRows::whenSeveral
+            << QStringList{u"e.txt"_s, u"new file mode 100644"_s, u"t.txt"_s, u"@@ -1 +1 @@"_s, u"-a"_s,
+                           u"+b"_s};
+        // A section with a hunk says what changed by the hunk, not by its headers.
+        QTest::newRow("mode and content")
+            << u"diff --git a/t.txt b/t.txt\nold mode 100644\nnew mode 100755\n--- a/t.txt\n+++ b/t.txt\n"
+               "@@ -1 +1 @@\n-a\n+b\n"_s +
+                   mode
+            << DiffFileRows::whenSeveral
+            << QStringList{u"t.txt"_s, u"@@ -1 +1 @@"_s, u"-a"_s, u"+b"_s} + modeRows;
     }
 
-    void binaryFileSaysItChanged() {
+    void fileWithoutHunkSaysWhatChanged() {
         QFETCH(QString, text);
         QFETCH(DiffFileRows, named);
         QFETCH(QStringList, rows);

@@ -4,6 +4,7 @@
 #include "state/AppModel.h"
 #include "ui/changes/ChangedFileRow.h"
 #include "ui/changes/ChangedFilesModel.h"
+#include "ui/platform/WindowPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -113,7 +114,7 @@ void ChangesList::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     ChangedFileRow::fillContextMenu(menu, state, files->file(index.row()));
     const NestedEventLoop loop(this, [&menu] { menu.close(); });
-    menu.exec(event->globalPos());
+    WindowPlacement::execAt(menu, event->globalPos(), this);
 }
 
 } // namespace tandril

@@ -1,6 +1,7 @@
 #include "ui/diff/DiffRowsView.h"
 
 #include "platform/NestedEventLoop.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
@@ -388,7 +389,7 @@ void DiffRowsView::contextMenuEvent(QContextMenuEvent* event) {
     menu.addAction(tr("Copy"), QKeySequence::Copy, this, &DiffRowsView::copy)->setEnabled(hasSelection());
     menu.addAction(tr("Select All"), QKeySequence::SelectAll, this, &DiffRowsView::selectAll);
     const NestedEventLoop loop(this, [&menu] { menu.close(); });
-    menu.exec(event->globalPos());
+    WindowPlacement::execAt(menu, event->globalPos(), this);
 }
 
 void DiffRowsView::changeEvent(QEvent* event) {

@@ -6,6 +6,7 @@
 #include "ui/diff/ImageFilePreview.h"
 #include "ui/diff/SplitDiff.h"
 #include "ui/diff/UnifiedDiff.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/style/AppButtonAppearance.h"
 #include "ui/style/Symbols.h"
 #include "ui/style/SystemColors.h"
@@ -57,6 +58,7 @@ DiffView::DiffView(AppModel& appModel, UserDefaults& store, const QString& place
     settingsButton->setToolTip(tr("Diff Settings"));
     settingsButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     settingsButton->setMenu(menu);
+    WindowPlacement::placeMenuUnderOnShow(menu, settingsButton);
     settingsButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* headerLayout = new QHBoxLayout(header);

@@ -3,10 +3,14 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace tandril::WindowPlacement {
 namespace {
@@ -23,6 +27,31 @@ QMargins frameMargins(const QWidget& window) {
             frame.bottom() - client.bottom()};
 }
 
+// The row of a popup of that height: under the anchor, or above it where only that keeps it inside the
+// window; failing both, the same inside the area.
+int underOrAbove(int height, const QRect& anchor, const QRect& window, const QRect& area, int gap) {
+    const int under = anchor.top() + anchor.height() + gap;
+    const int above = anchor.top() - gap - height;
+    for (const QRect& bound : {window.intersected(area), area}) {
+        const auto fits = [height, &bound](int y) {
+            return y >= bound.top() && y + height <= bound.top() + bound.height();
+        };
+        if (fits(under))
+            return under;
+        if (fits(above))
+            return above;
+    }
+    return inside(under, height, area.top(), area.height());
+}
+
+// The column of a popup of that width, from the one it would start at: inside the window where it is
+// not wider than the window, and always inside the area.
+int insideWindow(int x, int width, const QRect& window, const QRect& area) {
+    if (width <= window.width())
+        x = inside(x, width, window.left(), window.width());
+    return inside(x, width, area.left(), area.width());
+}
+
 class ShowWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -36,6 +65,32 @@ protected:
     }
 };
 
+// Moves the menu where it belongs each time it shows: after Qt's own placement, which aligns it with the
+// point or the button's left edge whatever the window, and before it appears, at its size by then.
+class MenuShowWatcher : public QObject {
+public:
+    // The anchor in global coordinates, asked for each time, as a button may have moved.
+    MenuShowWatcher(QMenu* menu, const QWidget* from, std::function<QRect()> anchor)
+        : QObject(menu)
+        , from(from)
+        , anchor(std::move(anchor)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent() && from) {
+            auto* menu = static_cast<QMenu*>(watched);
+            const QScreen* screen = from->screen() ? from->screen() : QGuiApplication::primaryScreen();
+            const QRect window = from->window()->geometry();
+            menu->move(menuAt(menu->size(), anchor(), window, screen ? screen->availableGeometry() : window));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<const QWidget> from;
+    std::function<QRect()> anchor;
+};
+
 } // namespace
 
 QPoint centredOver(const QSize& size, const QRect& over, const QRect& area) {
@@ -46,14 +101,33 @@ QPoint centredOver(const QSize& size, const QRect& over, const QRect& area) {
 }
 
 QPoint belowAnchor(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area, int gap) {
-    int x = anchor.left() + (anchor.width() - size.width()) / 2;
-    if (size.width() <= window.width())
-        x = inside(x, size.width(), window.left(), window.width());
-    x = inside(x, size.width(), area.left(), area.width());
-    int y = anchor.bottom() + 1 + gap;
-    if (y + size.height() > area.bottom() + 1 && anchor.top() - gap - size.height() >= area.top())
-        y = anchor.top() - gap - size.height();
-    return {x, inside(y, size.height(), area.top(), area.height())};
+    const int x = anchor.left() + (anchor.width() - size.width()) / 2;
+    return {insideWindow(x, size.width(), window, area),
+            underOrAbove(size.height(), anchor, window, area, gap)};
+}
+
+QPoint menuAt(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area) {
+    const QRect& bound = size.width() <= window.width() ? window : area;
+    int x = anchor.left();
+    if (x + size.width() > bound.left() + bound.width())
+        x = anchor.left() + anchor.width() - size.width();
+    return {insideWindow(x, size.width(), window, area),
+            underOrAbove(size.height(), anchor, window, area, 0)};
+}
+
+void placeMenuUnderOnShow(QMenu* menu, const QWidget* button) {
+    menu->installEventFilter(new MenuShowWatcher(
+        menu, button, [button] { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); }));
+}
+
+void popUpAt(QMenu* menu, const QPoint& point, const QWidget* from) {
+    menu->installEventFilter(new MenuShowWatcher(menu, from, [point] { return QRect(point, QSize(0, 0)); }));
+    menu->popup(point);
+}
+
+void execAt(QMenu& menu, const QPoint& point, const QWidget* from) {
+    menu.installEventFilter(new MenuShowWatcher(&menu, from, [point] { return QRect(point, QSize(0, 0)); }));
+    menu.exec(point);
 }
 
 QRect dialogGeometry(const QSize& size, const QMargins& frame, const QRect& windowFrame, const QRect& area) {

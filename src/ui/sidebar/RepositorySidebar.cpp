@@ -2,6 +2,7 @@
 
 #include "platform/NestedEventLoop.h"
 #include "state/AppModel.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/sidebar/RepositorySidebarModel.h"
 #include "ui/sidebar/RepositorySidebarRow.h"
 #include "ui/style/Marks.h"
@@ -282,6 +283,7 @@ RepositorySidebar::RepositorySidebar(AppModel& appModel, QWidget* parent)
     connect(add->addAction(tr("Sort Sidebar by Name")), &QAction::triggered, this,
             [this] { model.sortSidebarByName(); });
     addButton->setMenu(add);
+    WindowPlacement::placeMenuUnderOnShow(add, addButton);
 
     auto* footer = new QWidget;
     auto* footerLayout = new QHBoxLayout(footer);
@@ -357,7 +359,7 @@ void RepositorySidebar::showContextMenu(const QPoint& position) {
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(tree->viewport()->mapToGlobal(position));
+    WindowPlacement::popUpAt(menu, tree->viewport()->mapToGlobal(position), tree);
 }
 
 void RepositorySidebar::rowClicked(const QModelIndex& index) {

@@ -113,6 +113,7 @@ ToolbarTitleControls::ToolbarTitleControls(AppModel& appModel, Values values, Ca
     layout->addWidget(branch, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
+    WindowPlacement::placeMenuUnderOnShow(menu, repositoryMenuButton);
     connect(repositoryMenuButton, &QAbstractButton::clicked, this, [this] {
         menu->popup(repositoryMenuButton->mapToGlobal(QPoint(0, repositoryMenuButton->height())));
     });
