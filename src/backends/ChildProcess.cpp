@@ -149,10 +149,10 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
     // A write's standard output goes to a file as well, not through a pipe: a write runs on after the
     // program has ended, and a pipe that nobody reads any more would end it at its next line (hg aborts a
     // pull, git dies of SIGPIPE). A read keeps the pipe; it ends with the program.
-    const bool read = currentTimeLimit().has_value();
+    const std::optional<std::chrono::milliseconds> limit = currentTimeLimit();
     OutputFile error(temporaryPath(command.errorFileName));
     std::optional<OutputFile> output;
-    if (!read)
+    if (!limit)
         output.emplace(
             temporaryPath(QFileInfo(command.errorFileName).completeBaseName() + QStringLiteral(".stdout")));
     if (!error.isOpen() || (output && !output->isOpen()))
@@ -170,7 +170,6 @@ std::optional<CommandOutput> runSynchronously(const SynchronousCommand& command)
     if (output)
         output->unlink();
     // waitForFinished keeps draining a read's standard-output pipe.
-    const std::optional<std::chrono::milliseconds> limit = currentTimeLimit();
     process.waitForFinished(limit ? int(limit->count()) : -1);
     const bool finished = process.state() == QProcess::NotRunning;
     if (!finished)

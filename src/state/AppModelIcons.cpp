@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 
@@ -50,11 +49,9 @@ void AppModel::loadRepositoryIcons() {
         // A mapping whose file is gone stays: it is replaced when the icon is next set or removed.
         if (!isPlainFileName(entry.value()))
             continue;
-        // Only a regular file is opened: a FIFO here would block the start for good.
-        const QString path = QDir(folder).filePath(entry.value());
-        if (const QFileInfo info(path); info.isSymLink() || !info.isFile())
-            continue;
-        const std::unique_ptr<QFile> file = openRegularFile(path, SymbolicLinks::refuse);
+        // Only a regular file is opened, never a link: a FIFO here would block the start for good.
+        const std::unique_ptr<QFile> file =
+            openRegularFile(QDir(folder).filePath(entry.value()), SymbolicLinks::refuse);
         if (!file)
             continue;
         if (std::optional<QImage> image = readPictureFitting(*file, repositoryIconPixels).picture)
