@@ -52,6 +52,17 @@ int insideWindow(int x, int width, const QRect& window, const QRect& area) {
     return inside(x, width, area.left(), area.width());
 }
 
+// The window and the screen area a popup opened from the widget is kept inside.
+std::pair<QRect, QRect> windowAndArea(const QWidget& from) {
+    const QScreen* screen = from.screen() ? from.screen() : QGuiApplication::primaryScreen();
+    const QRect window = from.window()->geometry();
+    return {window, screen ? screen->availableGeometry() : window};
+}
+
+QRect globalRect(const QWidget& widget) {
+    return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
+}
+
 class ShowWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -79,9 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched == parent() && from) {
             auto* menu = static_cast<QMenu*>(watched);
-            const QScreen* screen = from->screen() ? from->screen() : QGuiApplication::primaryScreen();
-            const QRect window = from->window()->geometry();
-            menu->move(menuAt(menu->size(), anchor(), window, screen ? screen->availableGeometry() : window));
+            const auto [window, area] = windowAndArea(*from);
+            menu->move(menuAt(menu->size(), anchor(), window, area));
         }
         return QObject::eventFilter(watched, event);
     }
@@ -106,6 +116,11 @@ QPoint belowAnchor(const QSize& size, const QRect& anchor, const QRect& window, 
             underOrAbove(size.height(), anchor, window, area, gap)};
 }
 
+QPoint belowButton(const QSize& size, const QWidget& button, int gap) {
+    const auto [window, area] = windowAndArea(button);
+    return belowAnchor(size, globalRect(button), window, area, gap);
+}
+
 QPoint menuAt(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area) {
     const QRect& bound = size.width() <= window.width() ? window : area;
     int x = anchor.left();
@@ -116,8 +131,7 @@ QPoint menuAt(const QSize& size, const QRect& anchor, const QRect& window, const
 }
 
 void placeMenuUnderOnShow(QMenu* menu, const QWidget* button) {
-    menu->installEventFilter(new MenuShowWatcher(
-        menu, button, [button] { return QRect(button->mapToGlobal(QPoint(0, 0)), button->size()); }));
+    menu->installEventFilter(new MenuShowWatcher(menu, button, [button] { return globalRect(*button); }));
 }
 
 void popUpAt(QMenu* menu, const QPoint& point, const QWidget* from) {

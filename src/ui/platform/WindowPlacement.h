@@ -23,6 +23,9 @@ QPoint centredOver(const QSize& size, const QRect& over, const QRect& area);
 // only that keeps it inside the window, or the area has no room below it.
 QPoint belowAnchor(const QSize& size, const QRect& anchor, const QRect& window, const QRect& area, int gap);
 
+// The same for a popup opened by a button, in the button's window and on its screen.
+QPoint belowButton(const QSize& size, const QWidget& button, int gap);
+
 // The top-left corner of a menu of that size opened at the anchor (a button, or a point as an empty
 // rectangle): under it and aligned with its left edge, or with its right edge where the menu would run
 // past the window's right edge (the area's, for a menu wider than the window); moved inside the window

@@ -10,13 +10,11 @@
 #include "ui/widgets/MenuText.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 namespace tandril {
 namespace {
@@ -220,11 +218,7 @@ void ToolbarTitleControls::openBranchPicker() {
             setShowingBranchPicker(false);
     });
     // Below the button, centred on it, inside the window where it fits and always on the button's screen.
-    const QRect anchor(branch->mapToGlobal(QPoint(0, 0)), branch->size());
-    const QScreen* screen = branch->screen() ? branch->screen() : QGuiApplication::primaryScreen();
-    const QRect window = branch->window()->geometry();
-    picker->move(WindowPlacement::belowAnchor(picker->size(), anchor, window,
-                                              screen ? screen->availableGeometry() : window, 4));
+    picker->move(WindowPlacement::belowButton(picker->size(), *branch, 4));
     picker->show();
 }
 
