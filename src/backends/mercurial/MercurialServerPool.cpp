@@ -339,10 +339,9 @@ private:
                 }
                 folder.servers.clear();
             }
-            std::erase_if(pool.retiring, [&](const auto& running) { return running.get() == &server; });
         }
         pool.changed.notify_all();
-        server.kill();
+        discard(server);
     }
 
     Attempt serve(Server& server) {
