@@ -177,7 +177,7 @@ private:
         if (pool.stopped || !pool.enabled)
             return std::nullopt;
         Folder& folder = pool.folders[request.directory];
-        std::erase_if(folder.servers, [&](const std::shared_ptr<Server>& running) {
+        const size_t retired = std::erase_if(folder.servers, [&](const std::shared_ptr<Server>& running) {
             const bool outdated =
                 running->program != request.program || running->environment != request.environment;
             // The housekeeping ends it, a busy one once its command is done.
@@ -185,7 +185,8 @@ private:
                 pool.retiring.push_back(running);
             return outdated;
         });
-        if (!pool.retiring.empty())
+        // Only a server retired now is news to the housekeeping; one retiring before woke it already.
+        if (retired > 0)
             pool.changed.notify_all();
         if (folder.plainUntilChanged)
             return std::nullopt;
@@ -338,10 +339,9 @@ private:
                 }
                 folder.servers.clear();
             }
-            std::erase_if(pool.retiring, [&](const auto& running) { return running.get() == &server; });
         }
         pool.changed.notify_all();
-        server.kill();
+        discard(server);
     }
 
     Attempt serve(Server& server) {

@@ -1,5 +1,7 @@
 #include "backends/mercurial/MercurialServerProtocol.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 
@@ -8,18 +10,12 @@ namespace {
 
 QByteArray bigEndian(quint32 value) {
     QByteArray bytes(4, '\0');
-    for (int index = 3; index >= 0; --index) {
-        bytes[index] = char(value & 0xff);
-        value >>= 8;
-    }
+    qToBigEndian(value, bytes.data());
     return bytes;
 }
 
 quint32 fromBigEndian(const char* bytes) {
-    quint32 value = 0;
-    for (int index = 0; index < 4; ++index)
-        value = (value << 8) | quint8(bytes[index]);
-    return value;
+    return qFromBigEndian<quint32>(bytes);
 }
 
 // "capabilities: getencoding runcommand\nencoding: UTF-8\npid: 31775\npgid: 30865" on the output channel.
